@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vemo {
+
+// A position in pixels; y grows downwards.
+struct Point {
+    float x;
+    float y;
+
+    Point() : x(0.0f), y(0.0f) {}
+    Point(float px, float py) : x(px), y(py) {}
+};
+
+}  // namespace vemo

@@ -1,0 +1,48 @@
+#pragma once
+
+// Forward declarations of the engine's classes, so headers can name each other.
+namespace vemo {
+
+class Action;
+class Action_Interval;
+class Action_Manager;
+class Animation;
+class Animation_Instance;
+class Button;
+class Camera;
+class CheckButton;
+class Config_Xml_Handler;
+class Default_Layer;
+class Director;
+class Entity;
+class Figure;
+class Figure_Manager;
+class Font;
+class Font_Manager;
+class Image;
+class Imageset;
+class Imageset_Manager;
+class Label;
+class Layer;
+class Mouse_Cursor;
+class Music;
+class Music_Manager;
+class Node;
+class Render_System;
+class Render_Texture;
+class Render_Window;
+class Resource;
+class Resource_Group_Manager;
+class Resource_Manager;
+class Resource_Provider;
+class Scene;
+class Sound;
+class Sound_Instance;
+class Sound_Manager;
+class Sprite;
+class Window_Event_Listener;
+class Xml_Attributes;
+class Xml_Handler;
+class Xml_Parser;
+
+}  // namespace vemo

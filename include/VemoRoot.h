@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VemoConfigOption.h"
+#include "VemoFrameListener.h"
+#include "VemoPrerequisites.h"
+#include "VemoSingleton.h"
+
+namespace vemo {
+
+// The engine's top object: owns every manager and runs the paced frame loop.
+class Root : public Singleton<Root> {
+public:
+    enum Frame_Event_Time_Type { FRAME_ANY = 0, FRAME_STARTED = 1, FRAME_RENDER_TARGETS = 2, FRAME_ENDED = 3 };
+
+    explicit Root(const std::string& config_file = "vemo.cfg");
+    virtual ~Root();
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    static Root* singleton() { return Singleton<Root>::singleton(); }
+
+    // Creates the window and the device; frame times restart from here.
+    Render_Window* initialise(const std::string& title);
+    bool initialised() const { return initialised_; }
+
+    // Pumps messages and renders paced frames until asked to stop.
+    void start_rendering();
+    // One pacing step: renders a frame when one is due, otherwise waits a little.
+    void render_one_frame();
+    void queue_end_rendering() { queue_end_rendering_ = true; }
+    // Deletes every manager, in the engine's tear-down order.
+    void destroy();
+
+    void add_frame_listener(Frame_Listener* listener);
+    void remove_frame_listener(Frame_Listener* listener);
+
+    int fps();
+    void set_fps(int fps);
+    // Counts rendered frames: the number the next frame will have.
+    unsigned long get_next_frame_number() const { return next_frame_number_; }
+
+    Config_Option_Map& config_options() { return config_options_; }
+    void set_config_options(const std::string& name, const std::string& value);
+    void save_config();
+    void restore_config();
+
+    Render_Window* render_window() { return render_window_; }
+    Render_System* render_system() { return render_system_; }
+    Xml_Parser* xml_parser() { return xml_parser_; }
+    Resource_Provider* resource_provider() { return resource_provider_; }
+    Sound_Manager* sound_manager() { return sound_manager_; }
+    Music_Manager* music_manager() { return music_manager_; }
+
+    void set_render_system(Render_System* rs) { render_system_ = rs; }
+    void set_xml_parser(Xml_Parser* parser) { xml_parser_ = parser; }
+    void set_resource_provider(Resource_Provider* provider) { resource_provider_ = provider; }
+    void set_sound_manager(Sound_Manager* manager) { sound_manager_ = manager; }
+    void set_music_manager(Music_Manager* manager) { music_manager_ = manager; }
+
+private:
+    void fire_frame_started();
+    void fire_frame_render_targets();
+    void fire_frame_ended();
+    unsigned long calculate_event_time(unsigned long now, Frame_Event_Time_Type kind);
+    void populate_frame_event(Frame_Event_Time_Type kind, Frame_Event& event);
+    // Milliseconds since start_time_.
+    unsigned long now() const;
+    void set_frame_interval_from_fps(int fps);
+
+    bool initialised_;
+    bool queue_end_rendering_;
+    unsigned long next_frame_number_;
+    unsigned long frame_interval_;
+    unsigned long start_time_;
+    Render_Window* render_window_;
+    Render_System* render_system_;
+    Xml_Parser* xml_parser_;
+    Resource_Provider* resource_provider_;
+    Sound_Manager* sound_manager_;
+    Music_Manager* music_manager_;
+    Imageset_Manager* imageset_manager_;
+    Figure_Manager* figure_manager_;
+    Font_Manager* font_manager_;
+    Director* director_;
+    Mouse_Cursor* mouse_cursor_;
+    Resource_Group_Manager* resource_group_manager_;
+    std::string config_file_;
+    Config_Option_Map config_options_;
+    std::vector<Frame_Listener*> frame_listeners_;
+    std::optional<unsigned long> event_time_history_[4];
+    unsigned long last_frame_time_;
+};
+
+}  // namespace vemo

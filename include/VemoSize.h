@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vemo {
+
+// An extent in pixels.
+struct Size {
+    float width;
+    float height;
+
+    Size() : width(0.0f), height(0.0f) {}
+    Size(float w, float h) : width(w), height(h) {}
+};
+
+}  // namespace vemo

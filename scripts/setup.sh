@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the system packages vemo builds and runs with (Debian 12).
+# The one list of packages lives here; README commands and CI call this script.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libtinyxml-dev
+  libvorbisidec-dev libvorbis-dev libogg-dev
+  libmpg123-dev libxmp-dev
+  libsdl2-dev libgl1-mesa-dri
+  libstb-dev fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
