@@ -2,22 +2,10 @@
 
 #include "VemoException.h"
 #include "VemoNode.h"
+#include "VemoTestHelpers.h"
 
 using namespace vemo;
-
-namespace {
-
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const scene_error& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
-
-}  // namespace
+using vemo_test::scene_error_of;
 
 TEST(VemoNode, FreshNodeState) {
     Node n("n");
@@ -33,7 +21,7 @@ TEST(VemoNode, FreshNodeState) {
 TEST(VemoNode, AddChildTwiceKeepsFirstParent) {
     Node a("a"), b("b"), c("c");
     a.add_child(&c);
-    EXPECT_EQ(error_of([&] { b.add_child(&c); }), "c already was a child of a");
+    EXPECT_EQ(scene_error_of([&] { b.add_child(&c); }), "c already was a child of a");
     EXPECT_EQ(c.get_parent(), &a);
     EXPECT_EQ(b.num_children(), 0);
     EXPECT_EQ(a.num_children(), 1);
@@ -54,10 +42,10 @@ TEST(VemoNode, IndexErrors) {
     Node parent("p"), a("a"), b("b");
     parent.add_child(&a);
     parent.add_child(&b);
-    EXPECT_EQ(error_of([&] { parent.remove_child(5); }), "child index out of bounds.");
-    EXPECT_EQ(error_of([&] { parent.remove_child(-1); }), "child index out of bounds.");
-    EXPECT_EQ(error_of([&] { parent.remove_child(std::string("zz")); }), "zz does not exist.");
-    EXPECT_EQ(error_of([&] { parent.get_child(std::string("zz")); }), "zz does not exist.");
+    EXPECT_EQ(scene_error_of([&] { parent.remove_child(5); }), "child index out of bounds.");
+    EXPECT_EQ(scene_error_of([&] { parent.remove_child(-1); }), "child index out of bounds.");
+    EXPECT_EQ(scene_error_of([&] { parent.remove_child(std::string("zz")); }), "zz does not exist.");
+    EXPECT_EQ(scene_error_of([&] { parent.get_child(std::string("zz")); }), "zz does not exist.");
     EXPECT_EQ(parent.num_children(), 2);
 }
 
@@ -102,7 +90,7 @@ TEST(VemoNode, RenamedChildIsFoundUnderOldName) {
     Node parent("p"), child("old");
     parent.add_child(&child);
     child.set_name("new");
-    EXPECT_EQ(error_of([&] { parent.get_child(std::string("new")); }), "new does not exist.");
+    EXPECT_EQ(scene_error_of([&] { parent.get_child(std::string("new")); }), "new does not exist.");
     EXPECT_EQ(parent.get_child("old"), &child);
 }
 
