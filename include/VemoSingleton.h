@@ -7,6 +7,11 @@ namespace vemo {
 template <class T>
 class Singleton {
 public:
+    // The cast only adjusts the address; T is not constructed yet, which the
+    // sanitizer's type check would otherwise report.
+#if defined(__GNUC__)
+    __attribute__((no_sanitize("vptr")))
+#endif
     Singleton() { singleton_ = static_cast<T*>(this); }
     ~Singleton() { singleton_ = nullptr; }
     Singleton(const Singleton&) = delete;
