@@ -27,10 +27,11 @@ static void BM_ActionManagerUpdate(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(entities.front()->position());
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_action"] =
-        benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds (CPU time) per action and per update, printed with their SI
+    // prefix: "20.1n" is 20.1 ns, "2.01m" is 2.01 ms.
+    state.counters["time_per_action"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_update"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ActionManagerUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
