@@ -7,8 +7,8 @@ namespace vemo {
 template <class T>
 class Singleton {
 public:
-    // The cast only adjusts the address; T is not constructed yet, which the
-    // sanitizer's type check would otherwise report.
+    // The derived object is still under construction here; the downcast only
+    // adjusts the address, so the sanitizer's dynamic-type check is waived.
 #if defined(__GNUC__)
     __attribute__((no_sanitize("vptr")))
 #endif
