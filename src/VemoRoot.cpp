@@ -8,6 +8,7 @@
 #include "VemoClock.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDirector.h"
 #include "VemoException.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
@@ -61,6 +62,7 @@ Root::Root(const std::string& config_file)
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
     resource_group_manager_ = new Resource_Group_Manager();
+    director_ = new Director;
 }
 
 Root::~Root() {
@@ -81,6 +83,7 @@ void Root::destroy() {
     // Tear-down order: director, mouse cursor, imageset, figure and font managers,
     // resource group manager, render system, render window, sound and music
     // managers, parser module, resource provider.
+    delete_and_clear(director_);
     render_window_ = nullptr;
     render_system_ = nullptr;
     sound_manager_ = nullptr;
@@ -242,6 +245,7 @@ void Root::fire_frame_started() {
 void Root::fire_frame_render_targets() {
     Frame_Event event;
     populate_frame_event(FRAME_RENDER_TARGETS, event);
+    if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;
