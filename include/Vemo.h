@@ -28,6 +28,8 @@
 #include "VemoColor.h"
 #include "VemoColorRect.h"
 #include "VemoConfigOption.h"
+#include "VemoConfigXmlHandler.h"
+#include "VemoDefualtResourceProvider.h"
 #include "VemoContainerFile.h"
 #include "VemoDefaultLayer.h"
 #include "VemoDirector.h"
@@ -44,13 +46,28 @@
 #include "VemoRawDataContainer.h"
 #include "VemoRect.h"
 #include "VemoRenderBlend.h"
+<<<<<<< HEAD
 #include "VemoRenderWindow.h"
 #include "VemoRenderWindowD3d9.h"
+=======
+#include "VemoResource.h"
+#include "VemoResourceGroupManager.h"
+#include "VemoResourceManager.h"
+#include "VemoResourceProvider.h"
+>>>>>>> main
 #include "VemoRoot.h"
 #include "VemoScene.h"
 #include "VemoSingleton.h"
 #include "VemoSize.h"
 #include "VemoTimer.h"
+#include "VemoTinyXMLParser.h"
 #include "VemoUtility.h"
+<<<<<<< HEAD
 #include "VemoWindowEventListener.h"
 #include "VemoWindowEventUtilities.h"
+=======
+#include "VemoXmlAttributes.h"
+#include "VemoXmlHandler.h"
+#include "VemoXmlParser.h"
+#include "VemoXmlSerializer.h"
+>>>>>>> main
