@@ -46,15 +46,12 @@
 #include "VemoRawDataContainer.h"
 #include "VemoRect.h"
 #include "VemoRenderBlend.h"
-<<<<<<< HEAD
 #include "VemoRenderWindow.h"
 #include "VemoRenderWindowD3d9.h"
-=======
 #include "VemoResource.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoResourceManager.h"
 #include "VemoResourceProvider.h"
->>>>>>> main
 #include "VemoRoot.h"
 #include "VemoScene.h"
 #include "VemoSingleton.h"
@@ -62,12 +59,9 @@
 #include "VemoTimer.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoUtility.h"
-<<<<<<< HEAD
 #include "VemoWindowEventListener.h"
 #include "VemoWindowEventUtilities.h"
-=======
 #include "VemoXmlAttributes.h"
 #include "VemoXmlHandler.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
->>>>>>> main
