@@ -406,12 +406,15 @@ TEST(WinVideoBackendTest, FallsBackToHeadlessWithOneLineWhenNoDisplayOpens) {
         ::testing::ExitedWithCode(0), "vemo: no display could be opened .*; using the headless video backend");
 }
 
-TEST(WinVideoBackendTest, SdlBackendRunsAWindowOnSdlsDummyDriver) {
+class SdlVideoBackendTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* driver = GetParam();
     EXPECT_EXIT(
         {
             setenv("VEMO_VIDEO", "sdl", 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", driver, 1);
             if (headless::in_use()) std::exit(2);
             WNDCLASS wc{};
             wc.lpfnWndProc = &CALLBACK_recording;
@@ -437,3 +440,5 @@ TEST(WinVideoBackendTest, SdlBackendRunsAWindowOnSdlsDummyDriver) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SdlVideoBackendTest, ::testing::Values("dummy", "offscreen"));
