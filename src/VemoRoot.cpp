@@ -12,8 +12,10 @@
 #include "VemoException.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
+#include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
+#include "win32/WinUser.h"
 
 // The render system's options are saved once the renderer is part of the engine.
 #if __has_include("VemoRenderSystem.h")
@@ -21,8 +23,6 @@
 #define VEMO_ROOT_HAS_RENDER_SYSTEM 1
 #endif
 #include "VemoRenderWindow.h"
-#include "VemoWindowEventUtilities.h"
-#include "win32/WinUser.h"
 
 namespace vemo {
 
