@@ -31,6 +31,7 @@ class Camera;
 class CheckButton;
 class Config_Xml_Handler;
 class Default_Layer;
+class Default_Resource_Provider;
 class Director;
 class Entity;
 class Extend;
@@ -47,6 +48,7 @@ class Mouse_Cursor;
 class Music;
 class Music_Manager;
 class Node;
+class Raw_Data_Container;
 class Render_System;
 class Render_System_D3d9;
 class Render_Texture;
@@ -61,10 +63,12 @@ class Sound;
 class Sound_Instance;
 class Sound_Manager;
 class Sprite;
+class TinyXml_Parser;
 class Window_Event_Listener;
 class Window_Event_Utilities;
 class Xml_Attributes;
 class Xml_Handler;
 class Xml_Parser;
+class Xml_Serializer;
 
 }  // namespace vemo
