@@ -24,6 +24,7 @@
 #include "VemoActionShow.h"
 #include "VemoActionSpawn.h"
 #include "VemoActionToggleVisibility.h"
+#include "VemoCamera.h"
 #include "VemoClock.h"
 #include "VemoColor.h"
 #include "VemoColorRect.h"
