@@ -52,6 +52,7 @@ class Raw_Data_Container;
 class Render_System;
 class Render_System_D3d9;
 class Render_Texture;
+class Render_Texture_D3d9;
 class Render_Window;
 class Render_Window_D3d9;
 class Resource;

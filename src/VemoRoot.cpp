@@ -22,6 +22,7 @@
 #include "VemoRenderSystem.h"
 #define VEMO_ROOT_HAS_RENDER_SYSTEM 1
 #endif
+#include "VemoRenderSystemD3d9.h"
 #include "VemoRenderWindow.h"
 
 namespace vemo {
@@ -62,7 +63,7 @@ Root::Root(const std::string& config_file)
     // Managers, in construction order.
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
-    // render system
+    render_system_ = new Render_System_D3d9();
     // sound manager
     // music manager
     // imageset manager
@@ -84,8 +85,10 @@ Root::~Root() {
     config_file_.clear();
 }
 
-Render_Window* Root::initialise(const std::string& /*title*/) {
+Render_Window* Root::initialise(const std::string& title) {
     start_time_ = Clock::current()->milliseconds();
+    render_window_ = render_system_->initialise(title);
+    // The mouse cursor's constraint area becomes render_system_->get_rect().
     initialised_ = true;
     return render_window_;
 }
@@ -98,8 +101,8 @@ void Root::destroy() {
     // figure manager
     // font manager
     delete_and_clear(resource_group_manager_);
-    // render system
-    // render window
+    delete_and_clear(render_system_);
+    delete_and_clear(render_window_);
     // sound manager
     // music manager
     delete_and_clear(xml_parser_);
@@ -278,11 +281,17 @@ void Root::fire_frame_render_targets() {
         Clock::current()->sleep(1);
         return;
     }
+    // Before initialise there is no device to draw with.
+    Render_System* renderer = render_window_ != nullptr ? render_system_ : nullptr;
+    if (renderer != nullptr && !renderer->begin_scene()) return;
+    if (renderer != nullptr) renderer->clear(0);
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;
     }
+    // The mouse cursor is drawn here, on top of everything.
+    if (renderer != nullptr) renderer->end_scene();
 }
 
 void Root::fire_frame_ended() {
