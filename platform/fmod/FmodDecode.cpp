@@ -78,8 +78,13 @@ bool decode_ogg(const unsigned char* data, std::size_t size, Decoded_Sound& out,
     ov_callbacks callbacks{ogg_read, ogg_seek, ogg_close, ogg_tell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&cursor, &vf, nullptr, 0, callbacks) != 0) {
-        error = "not a readable Ogg Vorbis stream";
-        return false;
+        // A file cut short has no last page to seek to; read it as a stream.
+        cursor.pos = 0;
+        ov_callbacks stream{ogg_read, nullptr, ogg_close, nullptr};
+        if (ov_open_callbacks(&cursor, &vf, nullptr, 0, stream) != 0) {
+            error = "not a readable Ogg Vorbis stream";
+            return false;
+        }
     }
     vorbis_info* info = ov_info(&vf, -1);
     const int channels = info ? info->channels : 0;

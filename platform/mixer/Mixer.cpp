@@ -291,7 +291,8 @@ bool Mixer::render(Voice& v, float* acc, int frames) {
         acc[2 * f + 1] += r * v.gain[1];
         v.pos += v.step;
     }
-    return true;
+    // A one-shot that has played its last frame is over now, not at the next pull.
+    return v.loop || v.pos < end;
 }
 
 void Mixer::mix(std::int16_t* out, int frames) {
