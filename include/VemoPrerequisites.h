@@ -4,8 +4,26 @@
 namespace vemo {
 
 class Action;
+class Action_Delay;
+class Action_Fade_In;
+class Action_Fade_Out;
+class Action_Func;
+class Action_Hide;
+class Action_Instant;
 class Action_Interval;
 class Action_Manager;
+class Action_Move_By;
+class Action_Move_To;
+class Action_Place;
+class Action_Repeat_Forever;
+class Action_Rorate_By;
+class Action_Rorate_To;
+class Action_Scale_By;
+class Action_Scale_To;
+class Action_Sequence;
+class Action_Show;
+class Action_Spawn;
+class Action_Toggle_Visibility;
 class Animation;
 class Animation_Instance;
 class Button;
@@ -13,8 +31,10 @@ class Camera;
 class CheckButton;
 class Config_Xml_Handler;
 class Default_Layer;
+class Default_Resource_Provider;
 class Director;
 class Entity;
+class Extend;
 class Figure;
 class Figure_Manager;
 class Font;
@@ -28,6 +48,7 @@ class Mouse_Cursor;
 class Music;
 class Music_Manager;
 class Node;
+class Raw_Data_Container;
 class Render_System;
 class Render_Texture;
 class Render_Window;
@@ -40,9 +61,11 @@ class Sound;
 class Sound_Instance;
 class Sound_Manager;
 class Sprite;
+class TinyXml_Parser;
 class Window_Event_Listener;
 class Xml_Attributes;
 class Xml_Handler;
 class Xml_Parser;
+class Xml_Serializer;
 
 }  // namespace vemo
