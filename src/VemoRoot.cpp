@@ -9,7 +9,9 @@
 #include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDsoundManager.h"
 #include "VemoException.h"
+#include "VemoFmodMusicManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoXmlParser.h"
@@ -60,8 +62,8 @@ Root::Root(const std::string& config_file)
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
     // render system
-    // sound manager
-    // music manager
+    sound_manager_ = new DSound_Manager();
+    music_manager_ = new Fmod_Music_Manager();
     // imageset manager
     // figure manager
     // font manager
@@ -71,6 +73,8 @@ Root::Root(const std::string& config_file)
 
     // Resource managers, registered with the group manager in this order.
     // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
 
 Root::~Root() {
@@ -97,8 +101,8 @@ void Root::destroy() {
     delete_and_clear(resource_group_manager_);
     // render system
     // render window
-    // sound manager
-    // music manager
+    delete_and_clear(sound_manager_);
+    delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
     render_window_ = nullptr;

@@ -10,6 +10,11 @@
 #include "audio_out/AudioOutput.h"
 #include "mixer/Mixer.h"
 
+#if __has_include("win32/WinBase.h")
+#include "win32/WinBase.h"
+#define VEMO_DSOUND_REGISTER 1
+#endif
+
 namespace vemo_platform {
 
 float dsound_volume_gain(LONG volume) {
@@ -292,5 +297,13 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* direct_sound, LPUNKNOWN
     *direct_sound = new Direct_Sound();
     return DS_OK;
 }
+
+#ifdef VEMO_DSOUND_REGISTER
+namespace {
+// "dsound.dll" exports DirectSoundCreate to LoadLibrary / GetProcAddress.
+const bool registered =
+    RegisterLibraryProc("dsound.dll", "DirectSoundCreate", reinterpret_cast<FARPROC>(&DirectSoundCreate));
+}  // namespace
+#endif
 
 }  // namespace vemo_platform
