@@ -9,7 +9,9 @@
 #include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDsoundManager.h"
 #include "VemoException.h"
+#include "VemoFmodMusicManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
@@ -64,8 +66,8 @@ Root::Root(const std::string& config_file)
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
     render_system_ = new Render_System_D3d9();
-    // sound manager
-    // music manager
+    sound_manager_ = new DSound_Manager();
+    music_manager_ = new Fmod_Music_Manager();
     // imageset manager
     // figure manager
     // font manager
@@ -75,6 +77,8 @@ Root::Root(const std::string& config_file)
 
     // Resource managers, registered with the group manager in this order.
     // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
 
 Root::~Root() {
@@ -103,8 +107,8 @@ void Root::destroy() {
     delete_and_clear(resource_group_manager_);
     delete_and_clear(render_system_);
     delete_and_clear(render_window_);
-    // sound manager
-    // music manager
+    delete_and_clear(sound_manager_);
+    delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
     render_window_ = nullptr;
