@@ -3,6 +3,8 @@
 
 #include "VemoPrerequisites.h"
 
+#include "VemoAnimation.h"
+#include "VemoAnimationKeyFrame.h"
 #include "VemoClock.h"
 #include "VemoColor.h"
 #include "VemoColorRect.h"

@@ -7,6 +7,7 @@ class Action;
 class Action_Interval;
 class Action_Manager;
 class Animation;
+class Animation_Key_Frame;
 class Animation_Instance;
 class Button;
 class Camera;
