@@ -10,6 +10,7 @@
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
 #include "VemoException.h"
+#include "VemoFigureManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoXmlParser.h"
@@ -63,14 +64,16 @@ Root::Root(const std::string& config_file)
     // sound manager
     // music manager
     // imageset manager
-    // figure manager
+    figure_manager_ = new Figure_Manager();
     // font manager
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
     // mouse cursor
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+    // "FontManagerManager", "SoundManager", "MusicManager"
 }
 
 Root::~Root() {
@@ -92,7 +95,7 @@ void Root::destroy() {
     delete_and_clear(director_);
     // mouse cursor
     // imageset manager
-    // figure manager
+    delete_and_clear(figure_manager_);
     // font manager
     delete_and_clear(resource_group_manager_);
     // render system
