@@ -12,6 +12,7 @@
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
 #include "VemoFmodMusicManager.h"
+#include "VemoFigureManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
@@ -69,14 +70,16 @@ Root::Root(const std::string& config_file)
     sound_manager_ = new DSound_Manager();
     music_manager_ = new Fmod_Music_Manager();
     // imageset manager
-    // figure manager
+    figure_manager_ = new Figure_Manager();
     // font manager
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
     // mouse cursor
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+    // "FontManagerManager"
     resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
     resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
@@ -102,7 +105,7 @@ void Root::destroy() {
     delete_and_clear(director_);
     // mouse cursor
     // imageset manager
-    // figure manager
+    delete_and_clear(figure_manager_);
     // font manager
     delete_and_clear(resource_group_manager_);
     delete_and_clear(render_system_);
