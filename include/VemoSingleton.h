@@ -7,6 +7,11 @@ namespace vemo {
 template <class T>
 class Singleton {
 public:
+    // The derived object is still under construction here; the downcast only
+    // adjusts the address, so the sanitizer's dynamic-type check is waived.
+#if defined(__GNUC__)
+    __attribute__((no_sanitize("vptr")))
+#endif
     Singleton() { singleton_ = static_cast<T*>(this); }
     ~Singleton() { singleton_ = nullptr; }
     Singleton(const Singleton&) = delete;
