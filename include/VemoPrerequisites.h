@@ -4,8 +4,26 @@
 namespace vemo {
 
 class Action;
+class Action_Delay;
+class Action_Fade_In;
+class Action_Fade_Out;
+class Action_Func;
+class Action_Hide;
+class Action_Instant;
 class Action_Interval;
 class Action_Manager;
+class Action_Move_By;
+class Action_Move_To;
+class Action_Place;
+class Action_Repeat_Forever;
+class Action_Rorate_By;
+class Action_Rorate_To;
+class Action_Scale_By;
+class Action_Scale_To;
+class Action_Sequence;
+class Action_Show;
+class Action_Spawn;
+class Action_Toggle_Visibility;
 class Animation;
 class Animation_Instance;
 class Button;
@@ -15,6 +33,7 @@ class Config_Xml_Handler;
 class Default_Layer;
 class Director;
 class Entity;
+class Extend;
 class Figure;
 class Figure_Manager;
 class Font;

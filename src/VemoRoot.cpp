@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "VemoClock.h"
+#include "VemoDirector.h"
 #include "VemoException.h"
 
 namespace vemo {
@@ -45,6 +46,7 @@ Root::Root(const std::string& config_file)
     // Managers, in construction order: parser module, resource provider,
     // render system, sound manager, music manager, imageset, figure and font
     // managers, resource group manager, director, mouse cursor.
+    director_ = new Director;
 }
 
 Root::~Root() {
@@ -65,6 +67,7 @@ void Root::destroy() {
     // Tear-down order: director, mouse cursor, imageset, figure and font managers,
     // resource group manager, render system, render window, sound and music
     // managers, parser module, resource provider.
+    delete_and_clear(director_);
     render_window_ = nullptr;
     render_system_ = nullptr;
     sound_manager_ = nullptr;
@@ -179,6 +182,7 @@ void Root::fire_frame_started() {
 void Root::fire_frame_render_targets() {
     Frame_Event event;
     populate_frame_event(FRAME_RENDER_TARGETS, event);
+    if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "VemoActionInstant.h"
+
+namespace vemo {
+
+// Makes the target visible.
+class Action_Show : public Action_Instant {
+public:
+    Action_Show();
+    Action_Show(const Action_Show&) = default;
+    Action_Show& operator=(const Action_Show&) = default;
+
+    virtual void start_with_target(Entity* target) override;
+};
+
+}  // namespace vemo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "VemoActionInstant.h"
+
+namespace vemo {
+
+// Flips the target's visibility.
+class Action_Toggle_Visibility : public Action_Instant {
+public:
+    Action_Toggle_Visibility();
+    Action_Toggle_Visibility(const Action_Toggle_Visibility&) = default;
+    Action_Toggle_Visibility& operator=(const Action_Toggle_Visibility&) = default;
+
+    virtual void start_with_target(Entity* target) override;
+};
+
+}  // namespace vemo

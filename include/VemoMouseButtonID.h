@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vemo {
+
+// A mouse button as the game reports it to a scene; the engine only passes it on.
+enum Mouse_ButtonID {
+    MB_Left = 0,
+    MB_Right = 1,
+    MB_Middle = 2
+};
+
+}  // namespace vemo

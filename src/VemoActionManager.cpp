@@ -1,0 +1,133 @@
+#include "VemoActionManager.h"
+
+#include <algorithm>
+
+#include "VemoAction.h"
+#include "VemoException.h"
+
+namespace vemo {
+
+namespace {
+const char* const source_file = "src/VemoActionManager";
+
+// Ids for every manager of the process, so they never repeat across scenes.
+unsigned int id_counter = 0;
+}  // namespace
+
+Action_Manager::Action_Manager() {}
+
+Action_Manager::~Action_Manager() {
+    // The removals are all among the filed actions.
+    for (Filed& entry : actions_) delete entry.action;
+    for (Action* action : additions_) delete action;
+}
+
+unsigned int Action_Manager::tag_factory() { return ++id_counter; }
+
+Action_Manager::Filed* Action_Manager::find(unsigned int id) {
+    auto it = std::lower_bound(actions_.begin(), actions_.end(), id,
+                               [](const Filed& entry, unsigned int key) { return entry.id < key; });
+    if (it == actions_.end() || it->id != id) return nullptr;
+    return &*it;
+}
+
+void Action_Manager::add_action(Action* action, Entity* target, bool paused) {
+    const unsigned int id = tag_factory();
+    if (find(id) != nullptr) throw scene_error("action id is in manager !", __LINE__, source_file);
+    action->set_tag(static_cast<int>(id));
+    action->set_pause(paused);
+    // Started at once: an instant action has its whole effect here.
+    action->start_with_target(target);
+    additions_.push_back(action);
+}
+
+Action* Action_Manager::get_action(int id) {
+    Filed* entry = find(static_cast<unsigned int>(id));
+    if (entry == nullptr) throw scene_error("action not find", __LINE__, source_file);
+    return entry->action;
+}
+
+void Action_Manager::remove_action(int id) {
+    // An action added since the last update is not filed yet and so not removed.
+    Filed* entry = find(static_cast<unsigned int>(id));
+    if (entry != nullptr && !entry->queued) {
+        entry->queued = true;
+        removals_.push_back(entry->action);
+    }
+}
+
+void Action_Manager::remove_all_action(Entity* target) {
+    for (Filed& entry : actions_) {
+        if (entry.action->target() == target && !entry.queued) {
+            entry.queued = true;
+            removals_.push_back(entry.action);
+        }
+    }
+}
+
+void Action_Manager::pause_target(Entity* target) {
+    for (Filed& entry : actions_) {
+        if (entry.action->target() == target) entry.action->pause();
+    }
+}
+
+void Action_Manager::resume_targer(Entity* target) {
+    for (Filed& entry : actions_) {
+        if (entry.action->target() == target) entry.action->resume();
+    }
+}
+
+int Action_Manager::number_of_actions(Entity* target) {
+    int count = 0;
+    for (const Filed& entry : actions_) {
+        if (entry.action->target() == target) ++count;
+    }
+    return count;
+}
+
+void Action_Manager::prepare() {
+    if (!removals_.empty()) {
+        for (std::size_t i = 0; i < removals_.size(); ++i) delete removals_[i];
+        removals_.clear();
+        actions_.erase(std::remove_if(actions_.begin(), actions_.end(), [](const Filed& entry) { return entry.queued; }),
+                       actions_.end());
+    }
+    for (std::size_t i = 0; i < additions_.size(); ++i) {
+        Action* action = additions_[i];
+        const Filed entry = {static_cast<unsigned int>(action->get_tag()), action, false};
+        // Ids grow, so filing is almost always an append.
+        if (actions_.empty() || actions_.back().id < entry.id) {
+            actions_.push_back(entry);
+            continue;
+        }
+        auto it = std::lower_bound(actions_.begin(), actions_.end(), entry.id,
+                                   [](const Filed& e, unsigned int key) { return e.id < key; });
+        if (it != actions_.end() && it->id == entry.id) {
+            // The filed action keeps the id; the newcomer is still ours to free.
+            delete action;
+        } else {
+            actions_.insert(it, entry);
+        }
+    }
+    additions_.clear();
+}
+
+void Action_Manager::update(float dt) {
+    prepare();
+    // Nothing called from a step can change the filed list: additions and
+    // removals only queue. Indexing keeps the walk valid regardless.
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        Filed& entry = actions_[i];
+        Action* action = entry.action;
+        if (action->is_done()) {
+            if (!entry.queued) {
+                entry.queued = true;
+                removals_.push_back(action);
+            }
+        } else if (!action->is_pause()) {
+            action->step(dt);
+        }
+    }
+}
+
+}  // namespace vemo
