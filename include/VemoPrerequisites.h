@@ -31,6 +31,7 @@ class Camera;
 class CheckButton;
 class Config_Xml_Handler;
 class Default_Layer;
+class Default_Resource_Provider;
 class Director;
 class Entity;
 class Extend;
@@ -47,6 +48,7 @@ class Mouse_Cursor;
 class Music;
 class Music_Manager;
 class Node;
+class Raw_Data_Container;
 class Render_System;
 class Render_Texture;
 class Render_Window;
@@ -59,9 +61,11 @@ class Sound;
 class Sound_Instance;
 class Sound_Manager;
 class Sprite;
+class TinyXml_Parser;
 class Window_Event_Listener;
 class Xml_Attributes;
 class Xml_Handler;
 class Xml_Parser;
+class Xml_Serializer;
 
 }  // namespace vemo

@@ -3,10 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 
 #include "VemoClock.h"
 #include "VemoDirector.h"
+#include "VemoConfigXmlHandler.h"
+#include "VemoDefualtResourceProvider.h"
 #include "VemoException.h"
+#include "VemoResourceGroupManager.h"
+#include "VemoTinyXMLParser.h"
+#include "VemoXmlParser.h"
+#include "VemoXmlSerializer.h"
+
+// The render system's options are saved once the renderer is part of the engine.
+#if __has_include("VemoRenderSystem.h")
+#include "VemoRenderSystem.h"
+#define VEMO_ROOT_HAS_RENDER_SYSTEM 1
+#endif
 
 namespace vemo {
 
@@ -43,10 +56,21 @@ Root::Root(const std::string& config_file)
     // "Fps" reads "30" but does not limit frames until it is set.
     config_options_["Fps"] = Config_Option("Fps", "30");
 
-    // Managers, in construction order: parser module, resource provider,
-    // render system, sound manager, music manager, imageset, figure and font
-    // managers, resource group manager, director, mouse cursor.
-    director_ = new Director;
+    // Managers, in construction order.
+    xml_parser_ = new TinyXml_Parser();
+    resource_provider_ = new Default_Resource_Provider();
+    // render system
+    // sound manager
+    // music manager
+    // imageset manager
+    // figure manager
+    // font manager
+    resource_group_manager_ = new Resource_Group_Manager();
+    director_ = new Director();
+    // mouse cursor
+
+    // Resource managers, registered with the group manager in this order.
+    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
 }
 
 Root::~Root() {
@@ -64,22 +88,27 @@ Render_Window* Root::initialise(const std::string& /*title*/) {
 }
 
 void Root::destroy() {
-    // Tear-down order: director, mouse cursor, imageset, figure and font managers,
-    // resource group manager, render system, render window, sound and music
-    // managers, parser module, resource provider.
+    // Tear-down order.
     delete_and_clear(director_);
+    // mouse cursor
+    // imageset manager
+    // figure manager
+    // font manager
+    delete_and_clear(resource_group_manager_);
+    // render system
+    // render window
+    // sound manager
+    // music manager
+    delete_and_clear(xml_parser_);
+    delete_and_clear(resource_provider_);
     render_window_ = nullptr;
     render_system_ = nullptr;
     sound_manager_ = nullptr;
     music_manager_ = nullptr;
-    xml_parser_ = nullptr;
-    resource_provider_ = nullptr;
     imageset_manager_ = nullptr;
     figure_manager_ = nullptr;
     font_manager_ = nullptr;
-    director_ = nullptr;
     mouse_cursor_ = nullptr;
-    resource_group_manager_ = nullptr;
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
@@ -114,9 +143,56 @@ void Root::set_config_options(const std::string& name, const std::string& value)
     }
 }
 
-void Root::save_config() {}
+// Writes the options in the layout restore_config reads, through a temporary
+// file, so a failed write never leaves a half-written configuration behind.
+void Root::save_config() {
+    const std::string temp_file = config_file_ + ".tmp";
+    bool ok = false;
+    {
+        std::ofstream file(temp_file, std::ios::binary | std::ios::trunc);
+        if (file) {
+            {
+                Xml_Serializer xml(file, 4);
+                xml.open_tag(Config_Xml_Handler::vemo_config_element_);
+                xml.open_tag(Config_Xml_Handler::vemo_root_element_);
+                auto fps = config_options_.find(Config_Xml_Handler::fps_attribute_);
+                if (fps != config_options_.end()) xml.attribute(fps->first, fps->second.value);
+                xml.close_tag();
+#ifdef VEMO_ROOT_HAS_RENDER_SYSTEM
+                if (render_system_ != nullptr) {
+                    // The options the configuration file can set ("FullScreen" cannot).
+                    const std::string* names[] = {
+                        &Config_Xml_Handler::width_attribute_,         &Config_Xml_Handler::height_attribute_,
+                        &Config_Xml_Handler::deactivated_attribute_,   &Config_Xml_Handler::hidemouse_attribute_,
+                        &Config_Xml_Handler::zbuffer_attribute_,       &Config_Xml_Handler::texturefilter_attribute_,
+                        &Config_Xml_Handler::caption_attribute_,
+                    };
+                    auto& render_options = render_system_->config_options();
+                    xml.open_tag(Config_Xml_Handler::vemo_render_element_);
+                    for (const std::string* name : names) {
+                        auto option = render_options.find(*name);
+                        if (option != render_options.end()) xml.attribute(*name, option->second.value);
+                    }
+                    xml.close_tag();
+                }
+#endif
+                xml.close_tag();
+                ok = static_cast<bool>(xml);
+            }
+            file.close();
+            ok = ok && !file.fail();
+        }
+    }
+    if (!ok || std::rename(temp_file.c_str(), config_file_.c_str()) != 0) {
+        std::remove(temp_file.c_str());
+        throw root_error(config_file_ + ": could not write the configuration file", __LINE__, source_file);
+    }
+}
 
-void Root::restore_config() {}
+void Root::restore_config() {
+    Config_Xml_Handler handler;
+    xml_parser_->parse_xml_file(handler, config_file_, "");
+}
 
 unsigned long Root::now() const {
     return static_cast<std::uint32_t>(Clock::current()->milliseconds() - start_time_);

@@ -1,0 +1,80 @@
+#include "VemoConfigXmlHandler.h"
+
+#include "VemoException.h"
+#include "VemoRoot.h"
+#include "VemoXmlAttributes.h"
+
+// The render system's options are set once the renderer is part of the engine.
+#if __has_include("VemoRenderSystem.h")
+#include "VemoRenderSystem.h"
+#define VEMO_CONFIG_HAS_RENDER_SYSTEM 1
+#endif
+
+namespace vemo {
+
+namespace {
+const char* const source_file = "src/VemoConfigXmlHandler";
+}  // namespace
+
+const std::string Config_Xml_Handler::vemo_config_element_ = "VemoConfig";
+const std::string Config_Xml_Handler::vemo_root_element_ = "Root";
+const std::string Config_Xml_Handler::vemo_render_element_ = "Render";
+const std::string Config_Xml_Handler::vemo_sound_element_ = "Sound";
+const std::string Config_Xml_Handler::vemo_music_element_ = "Music";
+const std::string Config_Xml_Handler::fps_attribute_ = "Fps";
+const std::string Config_Xml_Handler::width_attribute_ = "Width";
+const std::string Config_Xml_Handler::height_attribute_ = "Height";
+const std::string Config_Xml_Handler::deactivated_attribute_ = "Deactivated";
+const std::string Config_Xml_Handler::hidemouse_attribute_ = "Hidemouse";
+const std::string Config_Xml_Handler::zbuffer_attribute_ = "Zbuffer";
+const std::string Config_Xml_Handler::texturefilter_attribute_ = "TextureFilter";
+const std::string Config_Xml_Handler::caption_attribute_ = "Caption";
+const std::string Config_Xml_Handler::value_attribute_ = "Value";
+const std::string Config_Xml_Handler::enable_attribute_ = "Enable";
+
+Config_Xml_Handler::~Config_Xml_Handler() = default;
+
+void Config_Xml_Handler::element_start(const std::string& element, const Xml_Attributes& attributes) {
+    if (element == vemo_config_element_) return;
+    if (element == vemo_root_element_) {
+        handle_root_element(attributes);
+    } else if (element == vemo_render_element_) {
+        handle_render_element(attributes);
+    } else if (element == vemo_sound_element_) {
+        handle_sound_element(attributes);
+    } else if (element == vemo_music_element_) {
+        handle_music_element(attributes);
+    } else {
+        throw xml_error(element + " is element is not define in vemo config.", __LINE__, source_file);
+    }
+}
+
+void Config_Xml_Handler::handle_root_element(const Xml_Attributes& attributes) {
+    Root::singleton()->set_config_options(fps_attribute_, attributes.get_value_as_string(fps_attribute_, "30"));
+}
+
+void Config_Xml_Handler::handle_render_element(const Xml_Attributes& attributes) {
+    // A missing attribute takes its default, which replaces the earlier value.
+    const std::pair<const std::string*, const char*> options[] = {
+        {&width_attribute_, "800"},        {&height_attribute_, "600"},
+        {&deactivated_attribute_, "false"}, {&hidemouse_attribute_, "false"},
+        {&zbuffer_attribute_, "true"},      {&texturefilter_attribute_, "true"},
+        {&caption_attribute_, "{0,0,0,30"},
+    };
+#ifdef VEMO_CONFIG_HAS_RENDER_SYSTEM
+    Render_System* render_system = Root::singleton()->render_system();
+    if (render_system == nullptr) return;
+    for (const auto& option : options) {
+        render_system->set_config_options(*option.first, attributes.get_value_as_string(*option.first, option.second));
+    }
+#else
+    (void)attributes;
+    (void)options;
+#endif
+}
+
+void Config_Xml_Handler::handle_sound_element(const Xml_Attributes& /*attributes*/) {}
+
+void Config_Xml_Handler::handle_music_element(const Xml_Attributes& /*attributes*/) {}
+
+}  // namespace vemo

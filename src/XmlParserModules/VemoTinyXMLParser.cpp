@@ -1,0 +1,76 @@
+#include "VemoTinyXMLParser.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <memory>
+
+#include "VemoException.h"
+#include "VemoRawDataContainer.h"
+#include "VemoResourceProvider.h"
+#include "VemoRoot.h"
+#include "VemoXmlAttributes.h"
+#include "VemoXmlHandler.h"
+
+namespace vemo {
+
+namespace {
+const char* const source_file = "src/XmlParserModules/VemoTinyXMLParser";
+}  // namespace
+
+TinyXml_Parser::TinyXml_Parser() { identifier_ = "Official tinyXML based parser module for vemo"; }
+
+TinyXml_Parser::~TinyXml_Parser() = default;
+
+bool TinyXml_Parser::initialise_impl() { return true; }
+
+void TinyXml_Parser::cleanup_impl() {}
+
+void TinyXml_Parser::parse_xml_file(Xml_Handler& handler, const std::string& filename,
+                                    const std::string& resource_group) {
+    Resource_Provider* provider = Root::singleton()->resource_provider();
+    Raw_Data_Container container;
+    provider->load_raw_data_container(filename, container, resource_group);
+
+    try {
+        // The file's bytes, a line feed and a terminating zero.
+        const std::size_t size = static_cast<std::size_t>(container.get_size());
+        std::unique_ptr<char[]> buffer(new char[size + 2]);
+        if (size != 0) std::memcpy(buffer.get(), container.get_data_ptr(), size);
+        buffer[size] = '\n';
+        buffer[size + 1] = '\0';
+
+        TiXmlDocument document;
+        if (document.Parse(buffer.get()) == nullptr) {
+            throw xml_error(filename + " an error occurred while parsing the xml document ", __LINE__,
+                            source_file);
+        }
+        if (const TiXmlElement* root = document.RootElement()) process_element(handler, root);
+    } catch (...) {
+        provider->unload_raw_data_container(container);
+        throw;
+    }
+    provider->unload_raw_data_container(container);
+}
+
+void TinyXml_Parser::process_element(Xml_Handler& handler, const TiXmlElement* element) {
+    Xml_Attributes attributes;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+        attributes.insert(a->Name(), a->Value());
+    }
+
+    const std::string name = element->Value();
+    handler.element_start(name, attributes);
+
+    for (const TiXmlNode* child = element->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (const TiXmlElement* child_element = child->ToElement()) {
+            process_element(handler, child_element);
+        } else if (const TiXmlText* text = child->ToText()) {
+            if (const char* value = text->Value()) handler.text(value);
+        }
+    }
+
+    handler.element_end(name);
+}
+
+}  // namespace vemo
