@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Xml_Writer.h"
+#include <VemoXmlSerializer.h>
 
 namespace assets {
 
@@ -15,14 +15,14 @@ std::string number(float v) {
     return s.str();
 }
 
-// Writes the document only when every call succeeded.
+// Writes one document with the engine's serializer; true when every write succeeded.
 template <class Body>
 bool write_document(const std::string& path, Body body) {
     std::ofstream file(path, std::ios::binary);
     if (!file) return false;
     bool ok;
     {
-        Xml_Writer xml(file, 2);
+        vemo::Xml_Serializer xml(file, 2);
         body(xml);
         ok = static_cast<bool>(xml);
     }
@@ -38,7 +38,7 @@ std::string image_reference(const std::string& imageset, const std::string& imag
 
 bool write_imageset(const std::string& path, const std::string& name, const std::string& image_file,
                     int native_width, int native_height, const std::vector<Image_Def>& images) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("Imageset")
             .attribute("Name", name)
             .attribute("Imagefile", image_file)
@@ -58,7 +58,7 @@ bool write_imageset(const std::string& path, const std::string& name, const std:
 }
 
 bool write_figure(const std::string& path, const Figure_Def& figure) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("Figure")
             .attribute("Name", figure.name)
             .attribute("Width", std::to_string(figure.width))
@@ -80,7 +80,7 @@ bool write_figure(const std::string& path, const Figure_Def& figure) {
 
 bool write_font(const std::string& path, const std::string& name, int width, int height,
                 const std::vector<Letter_Def>& letters) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("Font")
             .attribute("Name", name)
             .attribute("Type", "Pixmap")
@@ -96,19 +96,19 @@ bool write_font(const std::string& path, const std::string& name, int width, int
 }
 
 bool write_sound(const std::string& path, const std::string& name, const std::string& sound_file) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("Sound").attribute("Name", name).attribute("Soundfile", sound_file).close_tag();
     });
 }
 
 bool write_music(const std::string& path, const std::string& name, const std::string& music_file) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("Music").attribute("Name", name).attribute("Musicfile", music_file).close_tag();
     });
 }
 
 bool write_config(const std::string& path, const Config_Def& config) {
-    return write_document(path, [&](Xml_Writer& xml) {
+    return write_document(path, [&](vemo::Xml_Serializer& xml) {
         xml.open_tag("VemoConfig");
         xml.open_tag("Root").attribute("Fps", std::to_string(config.fps)).close_tag();
         xml.open_tag("Render")
