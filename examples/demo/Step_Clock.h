@@ -11,7 +11,7 @@ class Step_Clock : public vemo::Clock {
 public:
     unsigned long milliseconds() override {
         // A loop waiting for time to pass must not wait forever.
-        if (++reads_since_advance_ > 10000) advance(1);
+        if (++reads_since_advance_ > 50) advance(1);
         return now_;
     }
     void sleep(unsigned long ms) override { advance(ms); }
