@@ -170,11 +170,13 @@ void draw_meteor(Canvas& c, int x, int y, std::uint32_t seed) {
 void draw_burst(Canvas& c, int x, int y, int frame) {
     c.set_clip(x, y, x + 32, y + 32);
     const float cx = x + 16, cy = y + 16, t = (frame + 1) / 4.0f;
-    const float fade = 1.0f - t * 0.7f;
-    c.fill(ring(circle(cx, cy, 4 + 10 * t), 1.5f - t), solid(hex(0xfff0a0, fade)));
+    const float fade = 1.0f - t * 0.6f;
+    c.glow(circle(cx, cy, 3 * (1 - t)), 6 + 6 * t, hex(0xfff0a0, 0.7f * fade));
+    c.fill(ring(circle(cx, cy, 3 + 9 * t), 2.0f - t), solid(hex(0xffe070, fade)));
     for (int i = 0; i < 8; ++i) {
-        const float a = i * 2 * pi / 8 + 0.3f, r = 5 + 9 * t;
-        c.fill(circle(cx + r * std::cos(a), cy + r * std::sin(a), 2.2f - t * 1.2f), solid(hex(0xffffff, fade)));
+        const float a = i * 2 * pi / 8 + 0.3f, r = 4 + 10 * t;
+        c.fill(star(cx + r * std::cos(a), cy + r * std::sin(a), 3.2f - t * 1.6f, 1.2f - t * 0.5f, 4, a),
+               solid(hex(0xffffff, fade)));
     }
     c.reset_clip();
 }
