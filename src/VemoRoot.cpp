@@ -20,6 +20,9 @@
 #include "VemoRenderSystem.h"
 #define VEMO_ROOT_HAS_RENDER_SYSTEM 1
 #endif
+#include "VemoRenderWindow.h"
+#include "VemoWindowEventUtilities.h"
+#include "win32/WinUser.h"
 
 namespace vemo {
 
@@ -201,9 +204,21 @@ unsigned long Root::now() const {
 void Root::start_rendering() {
     queue_end_rendering_ = false;
     for (;;) {
-        const bool had_messages = false;
-        if (!had_messages) {
+        // A frame is rendered only on a pass that found no message waiting.
+        if (!Window_Event_Utilities::message_pump()) {
             render_one_frame();
+            if (render_window_ != nullptr && render_window_->drag_caption()) {
+                // Follow the pointer, keeping the offset where the caption was grabbed.
+                using namespace vemo_platform;
+                HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(render_window_->window_handle()));
+                POINT cursor{0, 0};
+                RECT rect{0, 0, 0, 0};
+                GetCursorPos(&cursor);
+                GetWindowRect(hwnd, &rect);
+                const int x = static_cast<int>(cursor.x - Window_Event_Utilities::drag_caption_delta_.x);
+                const int y = static_cast<int>(cursor.y - Window_Event_Utilities::drag_caption_delta_.y);
+                SetWindowPos(hwnd, HWND_NOTOPMOST, x, y, rect.right - rect.left, rect.bottom - rect.top, SWP_NOSIZE);
+            }
         }
         if (queue_end_rendering_) return;
     }
@@ -258,6 +273,11 @@ void Root::fire_frame_started() {
 void Root::fire_frame_render_targets() {
     Frame_Event event;
     populate_frame_event(FRAME_RENDER_TARGETS, event);
+    // An inactive window is not drawn, and the scene's time stands still.
+    if (render_window_ != nullptr && !render_window_->active()) {
+        Clock::current()->sleep(1);
+        return;
+    }
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
