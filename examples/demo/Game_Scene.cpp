@@ -74,6 +74,11 @@ Game_Scene::Game_Scene(Screens& screens)
     hud->attach_entity(create_camera("Camera"));
 }
 
+void Game_Scene::enter() {
+    Scene::enter();
+    new_round();
+}
+
 void Game_Scene::new_round() {
     for (Faller& f : fallers_)
         if (f.active) retire(f);

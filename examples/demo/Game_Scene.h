@@ -22,9 +22,10 @@ public:
 
     explicit Game_Scene(Screens& screens);
 
-    // Clears the field and starts a fresh round.
-    void new_round();
-
+    // Each time the game comes on (not when it comes back from the pause
+    // screen) a fresh round starts. Actions started on entities that have
+    // not entered yet would start paused, so the round starts after entering.
+    void enter() override;
     void update(float seconds) override;
     void on_key_down(vemo::Key_Code key) override;
     void on_key_up(vemo::Key_Code key) override;
@@ -33,6 +34,9 @@ public:
     int score() const { return score_; }
 
 private:
+    // Clears the field and starts a fresh round.
+    void new_round();
+
     // A sprite that falls from the sky: a star or a meteor, reused from a pool.
     struct Faller {
         vemo::Sprite* sprite;

@@ -28,7 +28,6 @@ void Screens::loading_finished() {
 void Screens::show_menu() { Director::singleton()->replace_scene(menu_.get()); }
 
 void Screens::start_game() {
-    game_->new_round();
     jukebox_.fade_to("game");
     Director::singleton()->replace_scene(game_.get());
 }
