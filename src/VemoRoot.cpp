@@ -6,20 +6,18 @@
 #include <fstream>
 
 #include "VemoClock.h"
+#include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
-#include "VemoDirector.h"
 #include "VemoException.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
-
-// The render system's options are saved once the renderer is part of the engine.
-#if __has_include("VemoRenderSystem.h")
 #include "VemoRenderSystem.h"
-#define VEMO_ROOT_HAS_RENDER_SYSTEM 1
-#endif
+#include "VemoRenderWindow.h"
+#include "VemoWindowEventUtilities.h"
+#include "win32/WinUser.h"
 
 namespace vemo {
 
@@ -56,13 +54,21 @@ Root::Root(const std::string& config_file)
     // "Fps" reads "30" but does not limit frames until it is set.
     config_options_["Fps"] = Config_Option("Fps", "30");
 
-    // Managers, in construction order: parser module, resource provider,
-    // render system, sound manager, music manager, imageset, figure and font
-    // managers, resource group manager, director, mouse cursor.
+    // Managers, in construction order.
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
+    // render system
+    // sound manager
+    // music manager
+    // imageset manager
+    // figure manager
+    // font manager
     resource_group_manager_ = new Resource_Group_Manager();
-    director_ = new Director;
+    director_ = new Director();
+    // mouse cursor
+
+    // Resource managers, registered with the group manager in this order.
+    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
 }
 
 Root::~Root() {
@@ -80,10 +86,19 @@ Render_Window* Root::initialise(const std::string& /*title*/) {
 }
 
 void Root::destroy() {
-    // Tear-down order: director, mouse cursor, imageset, figure and font managers,
-    // resource group manager, render system, render window, sound and music
-    // managers, parser module, resource provider.
+    // Tear-down order.
     delete_and_clear(director_);
+    // mouse cursor
+    // imageset manager
+    // figure manager
+    // font manager
+    delete_and_clear(resource_group_manager_);
+    // render system
+    // render window
+    // sound manager
+    // music manager
+    delete_and_clear(xml_parser_);
+    delete_and_clear(resource_provider_);
     render_window_ = nullptr;
     render_system_ = nullptr;
     sound_manager_ = nullptr;
@@ -91,11 +106,7 @@ void Root::destroy() {
     imageset_manager_ = nullptr;
     figure_manager_ = nullptr;
     font_manager_ = nullptr;
-    director_ = nullptr;
     mouse_cursor_ = nullptr;
-    delete_and_clear(resource_group_manager_);
-    delete_and_clear(xml_parser_);
-    delete_and_clear(resource_provider_);
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
@@ -145,7 +156,6 @@ void Root::save_config() {
                 auto fps = config_options_.find(Config_Xml_Handler::fps_attribute_);
                 if (fps != config_options_.end()) xml.attribute(fps->first, fps->second.value);
                 xml.close_tag();
-#ifdef VEMO_ROOT_HAS_RENDER_SYSTEM
                 if (render_system_ != nullptr) {
                     // The options the configuration file can set ("FullScreen" cannot).
                     const std::string* names[] = {
@@ -162,7 +172,6 @@ void Root::save_config() {
                     }
                     xml.close_tag();
                 }
-#endif
                 xml.close_tag();
                 ok = static_cast<bool>(xml);
             }
@@ -188,9 +197,21 @@ unsigned long Root::now() const {
 void Root::start_rendering() {
     queue_end_rendering_ = false;
     for (;;) {
-        const bool had_messages = false;
-        if (!had_messages) {
+        // A frame is rendered only on a pass that found no message waiting.
+        if (!Window_Event_Utilities::message_pump()) {
             render_one_frame();
+            if (render_window_ != nullptr && render_window_->drag_caption()) {
+                // Follow the pointer, keeping the offset where the caption was grabbed.
+                using namespace vemo_platform;
+                HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(render_window_->window_handle()));
+                POINT cursor{0, 0};
+                RECT rect{0, 0, 0, 0};
+                GetCursorPos(&cursor);
+                GetWindowRect(hwnd, &rect);
+                const int x = static_cast<int>(cursor.x - Window_Event_Utilities::drag_caption_delta_.x);
+                const int y = static_cast<int>(cursor.y - Window_Event_Utilities::drag_caption_delta_.y);
+                SetWindowPos(hwnd, HWND_NOTOPMOST, x, y, rect.right - rect.left, rect.bottom - rect.top, SWP_NOSIZE);
+            }
         }
         if (queue_end_rendering_) return;
     }
@@ -245,6 +266,11 @@ void Root::fire_frame_started() {
 void Root::fire_frame_render_targets() {
     Frame_Event event;
     populate_frame_event(FRAME_RENDER_TARGETS, event);
+    // An inactive window is not drawn, and the scene's time stands still.
+    if (render_window_ != nullptr && !render_window_->active()) {
+        Clock::current()->sleep(1);
+        return;
+    }
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
