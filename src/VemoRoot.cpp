@@ -13,6 +13,7 @@
 #include "VemoException.h"
 #include "VemoFmodMusicManager.h"
 #include "VemoFigureManager.h"
+#include "VemoRenderWindow.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
@@ -21,7 +22,6 @@
 #include "win32/WinUser.h"
 #include "VemoRenderSystem.h"
 #include "VemoRenderSystemD3d9.h"
-#include "VemoRenderWindow.h"
 
 namespace vemo {
 
