@@ -9,11 +9,16 @@
 #include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDsoundManager.h"
 #include "VemoException.h"
+#include "VemoFmodMusicManager.h"
+#include "VemoFigureManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
+#include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
+#include "win32/WinUser.h"
 
 // The render system's options are saved once the renderer is part of the engine.
 #if __has_include("VemoRenderSystem.h")
@@ -22,8 +27,6 @@
 #endif
 #include "VemoRenderSystemD3d9.h"
 #include "VemoRenderWindow.h"
-#include "VemoWindowEventUtilities.h"
-#include "win32/WinUser.h"
 
 namespace vemo {
 
@@ -64,17 +67,21 @@ Root::Root(const std::string& config_file)
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
     render_system_ = new Render_System_D3d9();
-    // sound manager
-    // music manager
+    sound_manager_ = new DSound_Manager();
+    music_manager_ = new Fmod_Music_Manager();
     // imageset manager
-    // figure manager
+    figure_manager_ = new Figure_Manager();
     // font manager
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
     // mouse cursor
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+    // "FontManagerManager"
+    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
 
 Root::~Root() {
@@ -98,13 +105,13 @@ void Root::destroy() {
     delete_and_clear(director_);
     // mouse cursor
     // imageset manager
-    // figure manager
+    delete_and_clear(figure_manager_);
     // font manager
     delete_and_clear(resource_group_manager_);
     delete_and_clear(render_system_);
     delete_and_clear(render_window_);
-    // sound manager
-    // music manager
+    delete_and_clear(sound_manager_);
+    delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
     render_window_ = nullptr;
