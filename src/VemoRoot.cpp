@@ -12,16 +12,21 @@
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
 #include "VemoFmodMusicManager.h"
+#include "VemoFigureManager.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
+#include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
+#include "win32/WinUser.h"
 
 // The render system's options are saved once the renderer is part of the engine.
 #if __has_include("VemoRenderSystem.h")
 #include "VemoRenderSystem.h"
 #define VEMO_ROOT_HAS_RENDER_SYSTEM 1
 #endif
+#include "VemoRenderSystemD3d9.h"
+#include "VemoRenderWindow.h"
 
 namespace vemo {
 
@@ -61,18 +66,20 @@ Root::Root(const std::string& config_file)
     // Managers, in construction order.
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
-    // render system
+    render_system_ = new Render_System_D3d9();
     sound_manager_ = new DSound_Manager();
     music_manager_ = new Fmod_Music_Manager();
     // imageset manager
-    // figure manager
+    figure_manager_ = new Figure_Manager();
     // font manager
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
     // mouse cursor
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+    // "FontManagerManager"
     resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
     resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
@@ -85,8 +92,10 @@ Root::~Root() {
     config_file_.clear();
 }
 
-Render_Window* Root::initialise(const std::string& /*title*/) {
+Render_Window* Root::initialise(const std::string& title) {
     start_time_ = Clock::current()->milliseconds();
+    render_window_ = render_system_->initialise(title);
+    // The mouse cursor's constraint area becomes render_system_->get_rect().
     initialised_ = true;
     return render_window_;
 }
@@ -96,11 +105,11 @@ void Root::destroy() {
     delete_and_clear(director_);
     // mouse cursor
     // imageset manager
-    // figure manager
+    delete_and_clear(figure_manager_);
     // font manager
     delete_and_clear(resource_group_manager_);
-    // render system
-    // render window
+    delete_and_clear(render_system_);
+    delete_and_clear(render_window_);
     delete_and_clear(sound_manager_);
     delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
@@ -205,9 +214,21 @@ unsigned long Root::now() const {
 void Root::start_rendering() {
     queue_end_rendering_ = false;
     for (;;) {
-        const bool had_messages = false;
-        if (!had_messages) {
+        // A frame is rendered only on a pass that found no message waiting.
+        if (!Window_Event_Utilities::message_pump()) {
             render_one_frame();
+            if (render_window_ != nullptr && render_window_->drag_caption()) {
+                // Follow the pointer, keeping the offset where the caption was grabbed.
+                using namespace vemo_platform;
+                HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(render_window_->window_handle()));
+                POINT cursor{0, 0};
+                RECT rect{0, 0, 0, 0};
+                GetCursorPos(&cursor);
+                GetWindowRect(hwnd, &rect);
+                const int x = static_cast<int>(cursor.x - Window_Event_Utilities::drag_caption_delta_.x);
+                const int y = static_cast<int>(cursor.y - Window_Event_Utilities::drag_caption_delta_.y);
+                SetWindowPos(hwnd, HWND_NOTOPMOST, x, y, rect.right - rect.left, rect.bottom - rect.top, SWP_NOSIZE);
+            }
         }
         if (queue_end_rendering_) return;
     }
@@ -262,11 +283,22 @@ void Root::fire_frame_started() {
 void Root::fire_frame_render_targets() {
     Frame_Event event;
     populate_frame_event(FRAME_RENDER_TARGETS, event);
+    // An inactive window is not drawn, and the scene's time stands still.
+    if (render_window_ != nullptr && !render_window_->active()) {
+        Clock::current()->sleep(1);
+        return;
+    }
+    // Before initialise there is no device to draw with.
+    Render_System* renderer = render_window_ != nullptr ? render_system_ : nullptr;
+    if (renderer != nullptr && !renderer->begin_scene()) return;
+    if (renderer != nullptr) renderer->clear(0);
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;
     }
+    // The mouse cursor is drawn here, on top of everything.
+    if (renderer != nullptr) renderer->end_scene();
 }
 
 void Root::fire_frame_ended() {

@@ -24,6 +24,13 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using LPCSTR = const char*;
 using LPSTR = char*;
+using ATOM = WORD;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
+// A procedure address as GetProcAddress returns it; cast to the real type before calling.
+using FARPROC = INT_PTR (*)();
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -55,6 +62,8 @@ struct HMENU__;
 using HMENU = HMENU__*;
 struct HMIXER__;
 using HMIXER = HMIXER__*;
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
 
 struct RECT {
     LONG left;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "VemoRenderBlend.h"
+#include "VemoRenderVertex.h"
+
+namespace vemo {
+
+// One coloured line, drawn without a texture.
+struct Render_Line {
+    Render_Blend blend = BLEND_MULTIPLY_ALPHA;
+    Render_Vertex vertices[2];
+};
+
+}  // namespace vemo

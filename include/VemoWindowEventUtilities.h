@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "VemoPoint.h"
+#include "VemoPrerequisites.h"
+
+namespace vemo_platform {
+struct HWND__;
+}
+
+namespace vemo {
+
+// The window procedure of the engine's window, the message pump the frame loop
+// calls, the registered window and the game's window-event listeners.
+class Window_Event_Utilities {
+public:
+    // A second window replaces the first.
+    static void add_render_window(Render_Window* window);
+    // Unregisters the current window, whichever window is passed.
+    static void remove_render_window(Render_Window* window);
+
+    // Listeners are not owned; the same listener may be added more than once.
+    static void add_event_listener(Window_Event_Listener* listener);
+    // Removes the first occurrence only.
+    static void remove_event_listener(Window_Event_Listener* listener);
+
+    // Handles every message waiting in the thread's queue; true when there was one.
+    static bool message_pump();
+
+    // The window procedure (Win32's signature: wparam and lparam are pointer-sized).
+    static long _WndProc(vemo_platform::HWND__* hwnd, unsigned int message, unsigned long wparam, long lparam);
+
+    static Render_Window* render_window_;
+    // The pointer's offset from the window's top-left corner when a caption drag began.
+    static Point drag_caption_delta_;
+    static std::vector<Window_Event_Listener*> event_listeners_;
+};
+
+}  // namespace vemo

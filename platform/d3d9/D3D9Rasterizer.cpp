@@ -1,0 +1,696 @@
+#include "d3d9/D3D9Rasterizer.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vemo_platform {
+namespace raster {
+
+namespace {
+
+// Vertex positions are snapped to 1/256 pixel before coverage is decided.
+constexpr int SUBPIXEL_BITS = 8;
+constexpr double SUBPIXEL = 256.0;
+constexpr double FIXED32 = 4294967296.0;
+
+// round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
+inline std::uint32_t div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline std::uint32_t channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
+
+inline std::uint32_t pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline std::int64_t floor_div(std::int64_t n, std::int64_t d) {  // d > 0
+    std::int64_t q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+
+inline std::int64_t to_fixed32(double x) { return static_cast<std::int64_t>(std::floor(x * FIXED32)); }
+
+inline bool is_pow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+inline int log2i(int v) {
+    int s = 0;
+    while ((1 << s) < v) ++s;
+    return s;
+}
+
+bool compare(Cmp func, std::uint32_t value, std::uint32_t reference) {
+    switch (func) {
+        case Cmp::NEVER: return false;
+        case Cmp::LESS: return value < reference;
+        case Cmp::EQUAL: return value == reference;
+        case Cmp::LESSEQUAL: return value <= reference;
+        case Cmp::GREATER: return value > reference;
+        case Cmp::NOTEQUAL: return value != reference;
+        case Cmp::GREATEREQUAL: return value >= reference;
+        case Cmp::ALWAYS: return true;
+    }
+    return true;
+}
+
+// ---- Sampling ----
+
+inline int address(int i, int size, Address mode, bool* border) {
+    switch (mode) {
+        case Address::WRAP: {
+            int m = i % size;
+            return m < 0 ? m + size : m;
+        }
+        case Address::MIRROR: {
+            int period = 2 * size;
+            int m = i % period;
+            if (m < 0) m += period;
+            return m < size ? m : period - 1 - m;
+        }
+        case Address::CLAMP: return std::clamp(i, 0, size - 1);
+        case Address::BORDER:
+            if (i < 0 || i >= size) *border = true;
+            return std::clamp(i, 0, size - 1);
+    }
+    return 0;
+}
+
+inline std::uint32_t texel_at(const Texture& t, const State& s, int i, int j) {
+    bool border = false;
+    const int x = address(i, t.width, s.address_u, &border);
+    const int y = address(j, t.height, s.address_v, &border);
+    return border ? s.border_color : t.texels[static_cast<std::size_t>(y) * t.width + x];
+}
+
+// Linear interpolation of packed texels with an 8-bit weight, both pairs of
+// channels at once: (t0 * (256 - f) + t1 * f + 128) >> 8 per channel.
+inline std::uint32_t lerp_texel(std::uint32_t t0, std::uint32_t t1, std::uint32_t f) {
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = (((t0 & 0x00FF00FFu) * g + (t1 & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((t0 >> 8) & 0x00FF00FFu) * g + ((t1 >> 8) & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+inline std::uint32_t bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
+                              std::uint32_t fu, std::uint32_t fv) {
+    return lerp_texel(lerp_texel(t00, t10, fu), lerp_texel(t01, t11, fu), fv);
+}
+
+// Chooses the magnification or the minification filter from the texel
+// footprint of one pixel step.
+Filter choose_filter(const State& s, const Texture& t, double dudx, double dvdx, double dudy, double dvdy) {
+    if (s.mag_filter == s.min_filter) return s.mag_filter;
+    const double ux = dudx * t.width, vx = dvdx * t.height;
+    const double uy = dudy * t.width, vy = dvdy * t.height;
+    const double rho2 = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+    return rho2 > 1.0 ? s.min_filter : s.mag_filter;
+}
+
+// ---- Texture stage and output merger, one pixel ----
+
+inline std::uint32_t arg_value(const Arg_Spec& a, std::uint32_t diffuse, std::uint32_t texel, std::uint32_t factor) {
+    std::uint32_t v = a.arg == Arg::DIFFUSE ? diffuse : a.arg == Arg::TEXTURE ? texel : factor;
+    if (a.complement) v = ~v;
+    if (a.alpha_replicate) {
+        const std::uint32_t al = v >> 24;
+        v = pack(al, al, al, al);
+    }
+    return v;
+}
+
+inline std::uint32_t op_channel(Op op, std::uint32_t a, std::uint32_t b) {
+    switch (op) {
+        case Op::DISABLE:
+        case Op::SELECTARG1: return a;
+        case Op::SELECTARG2: return b;
+        case Op::MODULATE: return div255(a * b);
+        case Op::MODULATE2X: return std::min<std::uint32_t>(255, div255(a * b) * 2);
+        case Op::MODULATE4X: return std::min<std::uint32_t>(255, div255(a * b) * 4);
+        case Op::ADD: return std::min<std::uint32_t>(255, a + b);
+        case Op::ADDSIGNED: return static_cast<std::uint32_t>(std::clamp(static_cast<int>(a + b) - 128, 0, 255));
+        case Op::SUBTRACT: return static_cast<std::uint32_t>(std::max(static_cast<int>(a) - static_cast<int>(b), 0));
+    }
+    return a;
+}
+
+// Stage 0: colour from the colour operation, alpha from the alpha operation.
+// A disabled colour operation passes the diffuse colour on.
+inline std::uint32_t combine(const State& s, std::uint32_t diffuse, std::uint32_t texel) {
+    std::uint32_t rgb;
+    if (s.color_op == Op::DISABLE) {
+        rgb = diffuse & 0x00FFFFFFu;
+    } else {
+        const std::uint32_t a = arg_value(s.color_arg1, diffuse, texel, s.texture_factor);
+        const std::uint32_t b = arg_value(s.color_arg2, diffuse, texel, s.texture_factor);
+        rgb = (op_channel(s.color_op, channel(a, 16), channel(b, 16)) << 16) |
+              (op_channel(s.color_op, channel(a, 8), channel(b, 8)) << 8) |
+              op_channel(s.color_op, channel(a, 0), channel(b, 0));
+    }
+    std::uint32_t alpha;
+    if (s.color_op == Op::DISABLE || s.alpha_op == Op::DISABLE) {
+        alpha = diffuse >> 24;
+    } else {
+        const std::uint32_t a = arg_value(s.alpha_arg1, diffuse, texel, s.texture_factor);
+        const std::uint32_t b = arg_value(s.alpha_arg2, diffuse, texel, s.texture_factor);
+        alpha = op_channel(s.alpha_op, a >> 24, b >> 24);
+    }
+    return (alpha << 24) | rgb;
+}
+
+inline std::uint32_t factor_channel(Factor f, std::uint32_t src, std::uint32_t dst, int shift) {
+    const std::uint32_t sa = src >> 24, da = dst >> 24;
+    switch (f) {
+        case Factor::ZERO: return 0;
+        case Factor::ONE: return 255;
+        case Factor::SRCCOLOR: return channel(src, shift);
+        case Factor::INVSRCCOLOR: return 255 - channel(src, shift);
+        case Factor::SRCALPHA: return sa;
+        case Factor::INVSRCALPHA: return 255 - sa;
+        case Factor::DESTALPHA: return da;
+        case Factor::INVDESTALPHA: return 255 - da;
+        case Factor::DESTCOLOR: return channel(dst, shift);
+        case Factor::INVDESTCOLOR: return 255 - channel(dst, shift);
+        case Factor::SRCALPHASAT: return shift == 24 ? 255 : std::min(sa, 255 - da);
+    }
+    return 255;
+}
+
+inline std::uint32_t blend_pixel(const State& s, std::uint32_t src, std::uint32_t dst) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = channel(src, shift), dc = channel(dst, shift);
+        const std::uint32_t ps = sc * factor_channel(s.src_blend, src, dst, shift);
+        const std::uint32_t pd = dc * factor_channel(s.dest_blend, src, dst, shift);
+        std::uint32_t v;
+        switch (s.blend_op) {
+            case BlendOp::ADD: v = div255(std::min<std::uint32_t>(ps + pd, 65025)); break;
+            case BlendOp::SUBTRACT: v = div255(ps > pd ? ps - pd : 0); break;
+            case BlendOp::REVSUBTRACT: v = div255(pd > ps ? pd - ps : 0); break;
+            case BlendOp::MIN: v = std::min(sc, dc); break;
+            case BlendOp::MAX: v = std::max(sc, dc); break;
+            default: v = sc; break;
+        }
+        out |= v << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t write_mask(std::uint32_t m) {
+    return ((m & 1) ? 0x00FF0000u : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x000000FFu : 0) |
+           ((m & 8) ? 0xFF000000u : 0);
+}
+
+// Alpha test, depth test and write, blending and the colour write mask.
+inline void output_pixel(const State& s, std::uint32_t* dst, std::uint16_t* zdst, std::uint32_t color,
+                         std::uint16_t depth) {
+    if (s.alpha_test && !compare(s.alpha_func, color >> 24, s.alpha_ref & 0xFFu)) return;
+    if (zdst) {
+        if (!compare(s.depth_func, depth, *zdst)) return;
+        if (s.depth_write) *zdst = depth;
+    }
+    std::uint32_t out = s.blend ? blend_pixel(s, color, *dst) : color;
+    if (s.color_write_mask != 0xF) {
+        const std::uint32_t m = write_mask(s.color_write_mask);
+        out = (out & m) | (*dst & ~m);
+    }
+    *dst = out;
+}
+
+inline std::uint16_t quantize_depth(double z) {
+    const double q = std::floor(std::clamp(z, 0.0, 1.0) * 65535.0 + 0.5);
+    return static_cast<std::uint16_t>(q);
+}
+
+inline std::uint32_t round_channel(double c) {
+    return static_cast<std::uint32_t>(std::clamp(std::floor(c + 0.5), 0.0, 255.0));
+}
+
+// ---- Coverage: edge functions in 1/256 pixel, walked row by row ----
+
+struct Edge_Walk {
+    // E(i, j) = a * i + b * j + c over pixel centres; covered where E >= 0.
+    std::int64_t a, b, c;
+    // Row bound and remainder, stepped exactly from row to row.
+    std::int64_t bound, rem, q, s;
+};
+
+struct Snapped {
+    std::int64_t x, y;
+};
+
+// Sets up one edge from p to q of a triangle whose area is positive
+// (clockwise on screen, y down); the interior is on the E > 0 side.
+void setup_edge(Edge_Walk& e, const Snapped& p, const Snapped& q, int row) {
+    const std::int64_t dx = q.x - p.x, dy = q.y - p.y;
+    // Top edges (horizontal, running right) and left edges (running up) own
+    // the pixel centres on them; other edges do not.
+    const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+    e.a = -dy * (1 << SUBPIXEL_BITS);
+    e.b = dx * (1 << SUBPIXEL_BITS);
+    e.c = -dx * p.y + dy * p.x + (top_left ? 0 : -1);
+    const std::int64_t r = e.b * row + e.c;
+    if (e.a > 0) {
+        // Lower bound: i >= ceil(-r / a).
+        const std::int64_t n = -r;
+        e.bound = -floor_div(-n, e.a);
+        e.rem = e.bound * e.a - n;
+        e.q = floor_div(-e.b, e.a);
+        e.s = -e.b - e.q * e.a;
+    } else if (e.a < 0) {
+        // Upper bound: i <= floor(r / -a).
+        const std::int64_t d = -e.a;
+        e.bound = floor_div(r, d);
+        e.rem = r - e.bound * d;
+        e.q = floor_div(e.b, d);
+        e.s = e.b - e.q * d;
+    } else {
+        e.bound = r;  // horizontal: the row is in when r >= 0
+    }
+}
+
+inline void step_edge(Edge_Walk& e) {
+    if (e.a > 0) {
+        e.bound += e.q;
+        if (e.s > e.rem) {
+            e.bound += 1;
+            e.rem = e.a - e.s + e.rem;
+        } else {
+            e.rem -= e.s;
+        }
+    } else if (e.a < 0) {
+        const std::int64_t d = -e.a;
+        e.bound += e.q;
+        e.rem += e.s;
+        if (e.rem >= d) {
+            e.bound += 1;
+            e.rem -= d;
+        }
+    } else {
+        e.bound += e.b;
+    }
+}
+
+// Attribute planes: value(px, py) = v0 + dx * (px - x0) + dy * (py - y0).
+struct Plane {
+    double v0, dx, dy;
+    double at(double px, double py, double x0, double y0) const { return v0 + dx * (px - x0) + dy * (py - y0); }
+};
+
+struct Setup {
+    double x0, y0, inv_area;
+    double ex1, ey1, ex2, ey2;  // vertex 1 and 2 relative to vertex 0
+    Plane make(double a0, double a1, double a2) const {
+        const double d1 = a1 - a0, d2 = a2 - a0;
+        return Plane{a0, (d1 * ey2 - d2 * ey1) * inv_area, (d2 * ex1 - d1 * ex2) * inv_area};
+    }
+};
+
+// ---- The fast span: affine texture coordinates, stage 0 MODULATE or ADD with
+// alpha MODULATE, alpha test GREATEREQUAL, one of three blends, constant depth.
+
+enum Fast_Blend { FAST_OPAQUE = 0, FAST_ALPHA = 1, FAST_ADD = 2 };
+
+struct Span_Params {
+    const std::uint32_t* texels;
+    std::uint32_t wmask, hmask;
+    int wshift;
+    std::int64_t u, v, du, dv;        // texel space, 32.32
+    std::int32_t c[4], dc[4];         // diffuse B, G, R, A in 16.16
+    std::uint32_t alpha_ref;          // pixels with alpha >= ref pass
+    std::uint16_t depth;              // written where pixels pass, when zdst is set
+};
+
+template <bool TEX, bool LINEAR>
+inline std::uint32_t fetch(const Span_Params& p, std::int64_t u, std::int64_t v) {
+    if (!TEX) return 0xFFFFFFFFu;
+    const std::uint32_t ui = static_cast<std::uint32_t>(static_cast<std::uint64_t>(u) >> 32) & p.wmask;
+    const std::uint32_t vi = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32) & p.hmask;
+    if (!LINEAR) return p.texels[(vi << p.wshift) | ui];
+    const std::uint32_t u1 = (ui + 1) & p.wmask, v1 = (vi + 1) & p.hmask;
+    const std::uint32_t fu = static_cast<std::uint32_t>(u >> 24) & 0xFFu;
+    const std::uint32_t fv = static_cast<std::uint32_t>(v >> 24) & 0xFFu;
+    const std::uint32_t* r0 = p.texels + (vi << p.wshift);
+    const std::uint32_t* r1 = p.texels + (v1 << p.wshift);
+    return bilinear(r0[ui], r0[u1], r1[ui], r1[u1], fu, fv);
+}
+
+inline __m128i div255_epi16(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND>
+void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i ref = _mm_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
+    const __m128i round = _mm_set1_epi32(0x8000);
+    __m128i ca = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.c));
+    const __m128i dc1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dc));
+    __m128i cb = _mm_add_epi32(ca, dc1);
+    const __m128i dc2 = _mm_add_epi32(dc1, dc1);
+    std::int64_t u = p.u, v = p.v;
+
+    int i = 0;
+    for (; i < count; i += 2) {
+        const bool two = i + 1 < count;
+        const std::uint32_t t0 = fetch<TEX, LINEAR>(p, u, v);
+        const std::uint32_t t1 = two ? fetch<TEX, LINEAR>(p, u + p.du, v + p.dv) : 0;
+        u += 2 * p.du;
+        v += 2 * p.dv;
+
+        const __m128i tex = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t1), static_cast<int>(t0)), zero);
+        __m128i dif = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(ca, round), 16),
+                                      _mm_srai_epi32(_mm_add_epi32(cb, round), 16));
+        dif = _mm_min_epi16(_mm_max_epi16(dif, zero), c255);
+        ca = _mm_add_epi32(ca, dc2);
+        cb = _mm_add_epi32(cb, dc2);
+
+        const __m128i modulated = div255_epi16(_mm_mullo_epi16(tex, dif));
+        __m128i src;
+        if (ADD_OP) {
+            const __m128i added = _mm_min_epi16(_mm_add_epi16(tex, dif), c255);
+            src = _mm_or_si128(_mm_and_si128(alpha_lanes, modulated), _mm_andnot_si128(alpha_lanes, added));
+        } else {
+            src = modulated;
+        }
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        const __m128i pass = _mm_cmpgt_epi16(alpha, ref);
+
+        const __m128i d = two ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i))
+                              : _mm_cvtsi32_si128(static_cast<int>(dst[i]));
+        const __m128i d16 = _mm_unpacklo_epi8(d, zero);
+        __m128i out;
+        if (BLEND == FAST_ALPHA) {
+            const __m128i inv = _mm_sub_epi16(c255, alpha);
+            out = div255_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(d16, inv)));
+        } else if (BLEND == FAST_ADD) {
+            const __m128i s = div255_epi16(_mm_mullo_epi16(src, alpha));
+            out = _mm_unpacklo_epi8(_mm_adds_epu8(_mm_packus_epi16(s, zero), d), zero);
+        } else {
+            out = src;
+        }
+        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, d16));
+        const __m128i packed = _mm_packus_epi16(out, zero);
+        if (two) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), packed);
+        } else {
+            dst[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+        }
+        if (zdst) {
+            const int bits = _mm_movemask_epi8(pass);
+            if (bits & 0x00FF) zdst[i] = p.depth;
+            if (two && (bits & 0xFF00)) zdst[i + 1] = p.depth;
+        }
+    }
+}
+
+using Fast_Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
+
+template <bool TEX, bool LINEAR, bool ADD_OP>
+Fast_Span_Fn pick_blend(int blend) {
+    switch (blend) {
+        case FAST_ALPHA: return fast_span<TEX, LINEAR, ADD_OP, FAST_ALPHA>;
+        case FAST_ADD: return fast_span<TEX, LINEAR, ADD_OP, FAST_ADD>;
+        default: return fast_span<TEX, LINEAR, ADD_OP, FAST_OPAQUE>;
+    }
+}
+
+Fast_Span_Fn pick_fast_span(bool tex, bool linear, bool add_op, int blend) {
+    if (!tex) return add_op ? pick_blend<false, false, true>(blend) : pick_blend<false, false, false>(blend);
+    if (linear) return add_op ? pick_blend<true, true, true>(blend) : pick_blend<true, true, false>(blend);
+    return add_op ? pick_blend<true, false, true>(blend) : pick_blend<true, false, false>(blend);
+}
+
+bool args_are_texture_and_diffuse(const Arg_Spec& a, const Arg_Spec& b) {
+    if (a.complement || a.alpha_replicate || b.complement || b.alpha_replicate) return false;
+    return (a.arg == Arg::TEXTURE && b.arg == Arg::DIFFUSE) || (a.arg == Arg::DIFFUSE && b.arg == Arg::TEXTURE);
+}
+
+// The blend of the fast span, or -1 when the state needs the general path.
+int fast_blend(const State& s) {
+    if (s.color_write_mask != 0xF) return -1;
+    if (!s.blend) return FAST_OPAQUE;
+    if (s.blend_op != BlendOp::ADD || s.src_blend != Factor::SRCALPHA) return -1;
+    if (s.dest_blend == Factor::INVSRCALPHA) return FAST_ALPHA;
+    if (s.dest_blend == Factor::ONE) return FAST_ADD;
+    return -1;
+}
+
+}  // namespace
+
+std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
+    return pack(div255(channel(a, 24) * channel(b, 24)), div255(channel(a, 16) * channel(b, 16)),
+                div255(channel(a, 8) * channel(b, 8)), div255(channel(a, 0) * channel(b, 0)));
+}
+
+std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, double v) {
+    if (filter == Filter::POINT) {
+        const std::int64_t fu = to_fixed32(u * t.width), fv = to_fixed32(v * t.height);
+        return texel_at(t, s, static_cast<int>(fu >> 32), static_cast<int>(fv >> 32));
+    }
+    const std::int64_t fu = to_fixed32(u * t.width - 0.5), fv = to_fixed32(v * t.height - 0.5);
+    const int i = static_cast<int>(fu >> 32), j = static_cast<int>(fv >> 32);
+    const std::uint32_t wu = static_cast<std::uint32_t>(fu >> 24) & 0xFFu;
+    const std::uint32_t wv = static_cast<std::uint32_t>(fv >> 24) & 0xFFu;
+    return bilinear(texel_at(t, s, i, j), texel_at(t, s, i + 1, j), texel_at(t, s, i, j + 1),
+                    texel_at(t, s, i + 1, j + 1), wu, wv);
+}
+
+void draw_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc) {
+    if (!std::isfinite(va.x) || !std::isfinite(va.y) || !std::isfinite(vb.x) || !std::isfinite(vb.y) ||
+        !std::isfinite(vc.x) || !std::isfinite(vc.y)) {
+        return;
+    }
+    const Vertex* v[3] = {&va, &vb, &vc};
+    Snapped p[3];
+    for (int k = 0; k < 3; ++k) {
+        p[k].x = std::llround(static_cast<double>(v[k]->x) * SUBPIXEL);
+        p[k].y = std::llround(static_cast<double>(v[k]->y) * SUBPIXEL);
+    }
+    std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (area == 0) return;
+    // Positive area is clockwise on screen (y grows downwards).
+    if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+
+    // Rows whose pixel centres the triangle can reach, within the clip rectangle.
+    const std::int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
+    const std::int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
+    const std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
+    const std::int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
+    int row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
+    int row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
+    const int col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
+    const int col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
+    if (row0 > row1 || col0 > col1) return;
+
+    Edge_Walk e[3];
+    setup_edge(e[0], p[0], p[1], row0);
+    setup_edge(e[1], p[1], p[2], row0);
+    setup_edge(e[2], p[2], p[0], row0);
+
+    // Attribute planes from the snapped positions.
+    Setup su;
+    su.x0 = p[0].x / SUBPIXEL;
+    su.y0 = p[0].y / SUBPIXEL;
+    su.ex1 = p[1].x / SUBPIXEL - su.x0;
+    su.ey1 = p[1].y / SUBPIXEL - su.y0;
+    su.ex2 = p[2].x / SUBPIXEL - su.x0;
+    su.ey2 = p[2].y / SUBPIXEL - su.y0;
+    su.inv_area = 1.0 / (su.ex1 * su.ey2 - su.ex2 * su.ey1);
+
+    std::uint32_t col[3];
+    for (int k = 0; k < 3; ++k) col[k] = s.flat_shading ? va.color : v[k]->color;
+
+    const bool affine = v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw;
+    const Texture* tex = s.texture;
+    const bool uses_texture =
+        tex && tex->texels && (s.color_op != Op::DISABLE) &&
+        (s.color_arg1.arg == Arg::TEXTURE || s.color_arg2.arg == Arg::TEXTURE ||
+         (s.alpha_op != Op::DISABLE && (s.alpha_arg1.arg == Arg::TEXTURE || s.alpha_arg2.arg == Arg::TEXTURE)));
+
+    // Perspective-correct attributes are interpolated as value * rhw and rhw.
+    Plane q = su.make(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    auto weighted = [&](double a0, double a1, double a2) {
+        if (affine) return su.make(a0, a1, a2);
+        return su.make(a0 * v[0]->rhw, a1 * v[1]->rhw, a2 * v[2]->rhw);
+    };
+    const Plane pu = weighted(v[0]->u, v[1]->u, v[2]->u);
+    const Plane pv = weighted(v[0]->v, v[1]->v, v[2]->v);
+    Plane pc[4];  // B, G, R, A
+    for (int k = 0; k < 4; ++k) {
+        pc[k] = weighted(channel(col[0], 8 * k), channel(col[1], 8 * k), channel(col[2], 8 * k));
+    }
+    const Plane pz = su.make(v[0]->z, v[1]->z, v[2]->z);
+
+    Filter filter = Filter::POINT;
+    if (uses_texture) {
+        if (affine) {
+            filter = choose_filter(s, *tex, pu.dx, pv.dx, pu.dy, pv.dy);
+        } else {
+            // The footprint at the first vertex decides for the whole triangle.
+            const double w = 1.0 / v[0]->rhw;
+            filter = choose_filter(s, *tex, (pu.dx - v[0]->u * q.dx) * w, (pv.dx - v[0]->v * q.dx) * w,
+                                   (pu.dy - v[0]->u * q.dy) * w, (pv.dy - v[0]->v * q.dy) * w);
+        }
+    }
+
+    // Depth: constant over the triangle when the three vertices agree.
+    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
+    const std::uint16_t dz0 = quantize_depth(v[0]->z);
+    const bool flat_depth = quantize_depth(v[1]->z) == dz0 && quantize_depth(v[2]->z) == dz0;
+    bool depth_write_only = false;
+    if (depth) {
+        const bool always = s.depth_func == Cmp::ALWAYS ||
+                            (flat_depth && target.depth_floor &&
+                             ((s.depth_func == Cmp::LESSEQUAL && dz0 <= *target.depth_floor) ||
+                              (s.depth_func == Cmp::LESS && dz0 < *target.depth_floor)));
+        depth_write_only = always && flat_depth;
+        if (s.depth_write && target.depth_floor) {
+            const std::uint16_t lowest = std::min({dz0, quantize_depth(v[1]->z), quantize_depth(v[2]->z)});
+            if (lowest < *target.depth_floor) *target.depth_floor = lowest;
+        }
+    }
+
+    // The fast span needs: affine coordinates, a power-of-two wrapped texture
+    // (or none), MODULATE or ADD of texture and diffuse, alpha MODULATE, alpha
+    // test GREATEREQUAL (or off), a fast blend and no depth test to run.
+    Fast_Span_Fn fast = nullptr;
+    Span_Params sp{};
+    {
+        const int fb = fast_blend(s);
+        const bool tex_ok = !uses_texture || (is_pow2(tex->width) && is_pow2(tex->height) &&
+                                              s.address_u == Address::WRAP && s.address_v == Address::WRAP);
+        const bool ops_ok = (s.color_op == Op::MODULATE || s.color_op == Op::ADD) &&
+                            args_are_texture_and_diffuse(s.color_arg1, s.color_arg2) &&
+                            s.alpha_op == Op::MODULATE && args_are_texture_and_diffuse(s.alpha_arg1, s.alpha_arg2);
+        const bool test_ok = !s.alpha_test || s.alpha_func == Cmp::GREATEREQUAL || s.alpha_func == Cmp::ALWAYS;
+        const bool depth_ok = !depth || depth_write_only;
+        if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
+            fast = pick_fast_span(uses_texture, filter == Filter::LINEAR, s.color_op == Op::ADD, fb);
+            if (uses_texture) {
+                sp.texels = tex->texels;
+                sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
+                sp.hmask = static_cast<std::uint32_t>(tex->height - 1);
+                sp.wshift = log2i(tex->width);
+                sp.du = static_cast<std::int64_t>(std::llround(pu.dx * tex->width * FIXED32));
+                sp.dv = static_cast<std::int64_t>(std::llround(pv.dx * tex->height * FIXED32));
+            }
+            for (int k = 0; k < 4; ++k) sp.dc[k] = static_cast<std::int32_t>(std::lround(pc[k].dx * 65536.0));
+            sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
+            sp.depth = dz0;
+        }
+    }
+    std::uint16_t* fast_depth = (depth && s.depth_write) ? depth : nullptr;
+    const double half = filter == Filter::LINEAR ? 0.5 : 0.0;
+
+    for (int j = row0; j <= row1; ++j) {
+        std::int64_t lo = col0, hi = col1;
+        bool empty = false;
+        for (auto& edge : e) {
+            if (edge.a > 0) lo = std::max(lo, edge.bound);
+            else if (edge.a < 0) hi = std::min(hi, edge.bound);
+            else if (edge.bound < 0) empty = true;
+        }
+        for (auto& edge : e) step_edge(edge);
+        if (empty || lo > hi) continue;
+
+        const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+        std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
+        std::uint16_t* zrow = depth ? depth + static_cast<std::size_t>(j) * target.width : nullptr;
+        const double px = x0, py = j;
+
+        if (fast) {
+            if (uses_texture) {
+                sp.u = to_fixed32(pu.at(px, py, su.x0, su.y0) * tex->width - half);
+                sp.v = to_fixed32(pv.at(px, py, su.x0, su.y0) * tex->height - half);
+            }
+            for (int k = 0; k < 4; ++k) {
+                sp.c[k] = static_cast<std::int32_t>(std::lround(pc[k].at(px, py, su.x0, su.y0) * 65536.0));
+            }
+            fast(row + x0, fast_depth ? zrow + x0 : nullptr, n, sp);
+            continue;
+        }
+
+        // The general path: every state, one pixel at a time.
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + i;
+            double uu = pu.at(x, py, su.x0, su.y0), vv = pv.at(x, py, su.x0, su.y0);
+            double cc[4];
+            for (int k = 0; k < 4; ++k) cc[k] = pc[k].at(x, py, su.x0, su.y0);
+            if (!affine) {
+                const double w = 1.0 / q.at(x, py, su.x0, su.y0);
+                uu *= w;
+                vv *= w;
+                for (double& c : cc) c *= w;
+            }
+            const std::uint32_t diffuse = (round_channel(cc[3]) << 24) | (round_channel(cc[2]) << 16) |
+                                          (round_channel(cc[1]) << 8) | round_channel(cc[0]);
+            const std::uint32_t texel = uses_texture ? sample(*tex, s, filter, uu, vv) : 0xFFFFFFFFu;
+            const std::uint16_t dz = flat_depth ? dz0 : quantize_depth(pz.at(x, py, su.x0, su.y0));
+            output_pixel(s, row + x0 + i, zrow ? zrow + x0 + i : nullptr, combine(s, diffuse, texel), dz);
+        }
+    }
+}
+
+void draw_line(const Target& target, const State& s, const Vertex& a, const Vertex& b) {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const bool x_major = std::fabs(dx) >= std::fabs(dy);
+    const double start = x_major ? a.x : a.y, end = x_major ? b.x : b.y;
+    const double length = x_major ? dx : dy;
+    // Pixels along the major axis from the start pixel up to the end pixel; the
+    // end pixel only when the last pixel is drawn.
+    const long first = std::lround(std::floor(start + 0.5));
+    const long last = std::lround(std::floor(end + 0.5));
+    const long dir = last >= first ? 1 : -1;
+    const long stop = s.last_pixel ? last + dir : last;
+    if (first == stop) return;
+
+    const Texture* tex = s.texture && s.texture->texels ? s.texture : nullptr;
+    const Filter filter = tex ? s.mag_filter : Filter::POINT;
+    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
+    const bool affine = a.rhw == b.rhw;
+
+    for (long m = first; m != stop; m += dir) {
+        const double t = length == 0.0 ? 0.0 : std::clamp((m - start) / length, 0.0, 1.0);
+        const double minor = x_major ? a.y + t * dy : a.x + t * dx;
+        const long n = std::lround(std::floor(minor + 0.5));
+        const long x = x_major ? m : n, y = x_major ? n : m;
+        if (x < s.clip_x0 || x >= s.clip_x1 || y < s.clip_y0 || y >= s.clip_y1) continue;
+
+        // Perspective-correct weight of the end point.
+        double tw = t;
+        if (!affine) {
+            const double qa = (1.0 - t) * a.rhw, qb = t * b.rhw;
+            tw = qb / (qa + qb);
+        }
+        std::uint32_t diffuse = 0;
+        for (int k = 0; k < 32; k += 8) {
+            const double c = channel(a.color, k) + tw * (static_cast<double>(channel(b.color, k)) - channel(a.color, k));
+            diffuse |= round_channel(s.flat_shading ? channel(a.color, k) : c) << k;
+        }
+        const double uu = a.u + tw * (b.u - a.u), vv = a.v + tw * (b.v - a.v);
+        const std::uint32_t texel = tex ? sample(*tex, s, filter, uu, vv) : 0xFFFFFFFFu;
+        const std::uint16_t dz = quantize_depth(a.z + t * (static_cast<double>(b.z) - a.z));
+        std::uint16_t* zp = depth ? depth + static_cast<std::size_t>(y) * target.width + x : nullptr;
+        if (zp && s.depth_write && target.depth_floor && dz < *target.depth_floor) *target.depth_floor = dz;
+        output_pixel(s, target.color + static_cast<std::size_t>(y) * target.pitch + x, zp,
+                     combine(s, diffuse, texel), dz);
+    }
+}
+
+}  // namespace raster
+}  // namespace vemo_platform

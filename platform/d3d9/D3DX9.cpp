@@ -1,0 +1,254 @@
+#include "d3d9/D3DX9.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "d3d9/D3D9Dxt.h"
+#include "stb_image.h"
+
+namespace vemo_platform {
+
+namespace {
+
+D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3DVECTOR cross(const D3DVECTOR& a, const D3DVECTOR& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3DVECTOR normal(const D3DVECTOR& a) {
+    const float len = std::sqrt(dot(a, a));
+    if (len == 0.0f) return a;
+    return {a.x / len, a.y / len, a.z / len};
+}
+
+UINT round_up_pow2(UINT v) {
+    UINT p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+std::uint32_t read32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// A decoded source image: either 0xAARRGGBB texels or DXT blocks.
+struct Image {
+    UINT width = 0, height = 0, mip_levels = 1;
+    D3DFORMAT format = D3DFMT_UNKNOWN;  // as stored in the file
+    D3DXIMAGE_FILEFORMAT file_format = D3DXIFF_BMP;
+    std::vector<std::uint32_t> texels;
+    std::vector<std::uint8_t> blocks;
+};
+
+constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1;
+constexpr std::uint32_t DDPF_FOURCC = 0x4;
+constexpr std::uint32_t DDPF_RGB = 0x40;
+
+bool read_dds(const std::uint8_t* data, std::size_t size, Image& img) {
+    if (size < 128 || read32(data + 4) != 124) return false;
+    const std::uint8_t* h = data + 4;
+    img.height = read32(h + 8);
+    img.width = read32(h + 12);
+    img.mip_levels = std::max<std::uint32_t>(1, read32(h + 24));
+    const std::uint32_t pf_flags = read32(h + 76), fourcc = read32(h + 80), bits = read32(h + 84);
+    const std::uint32_t rmask = read32(h + 88), gmask = read32(h + 92), bmask = read32(h + 96), amask = read32(h + 100);
+    img.file_format = D3DXIFF_DDS;
+    if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) return false;
+    const std::uint8_t* pixels = data + 128;
+    const std::size_t available = size - 128;
+    if (pf_flags & DDPF_FOURCC) {
+        const D3DFORMAT f = static_cast<D3DFORMAT>(fourcc);
+        const UINT block = dxt_block_bytes(f);
+        if (!block) return false;
+        const std::size_t need = static_cast<std::size_t>((img.width + 3) / 4) * ((img.height + 3) / 4) * block;
+        if (available < need) return false;
+        img.format = f;
+        img.blocks.assign(pixels, pixels + need);
+        return true;
+    }
+    if (!(pf_flags & DDPF_RGB) || (bits != 32 && bits != 24)) return false;
+    const bool bgr = rmask == 0x00FF0000u && gmask == 0x0000FF00u && bmask == 0x000000FFu;
+    const bool rgb = rmask == 0x000000FFu && gmask == 0x0000FF00u && bmask == 0x00FF0000u;
+    if (!bgr && !(rgb && bits == 32)) return false;
+    const bool alpha = bits == 32 && (pf_flags & DDPF_ALPHAPIXELS) && amask == 0xFF000000u;
+    const std::size_t bpp = bits / 8;
+    const std::size_t need = static_cast<std::size_t>(img.width) * img.height * bpp;
+    if (available < need) return false;
+    img.format = bits == 24 ? D3DFMT_R8G8B8
+                            : bgr ? (alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8)
+                                  : (alpha ? D3DFMT_A8B8G8R8 : D3DFMT_X8B8G8R8);
+    img.texels.resize(static_cast<std::size_t>(img.width) * img.height);
+    for (std::size_t i = 0; i < img.texels.size(); ++i) {
+        const std::uint8_t* p = pixels + i * bpp;
+        std::uint32_t v = bpp == 4 ? read32(p) : (p[0] | (p[1] << 8) | (p[2] << 16));
+        if (rgb) v = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+        if (!alpha) v |= 0xFF000000u;
+        img.texels[i] = v;
+    }
+    return true;
+}
+
+bool read_stb(const std::uint8_t* data, std::size_t size, Image& img) {
+    if (size > 0x7FFFFFFF) return false;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!pixels) return false;
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        stbi_image_free(pixels);
+        return false;
+    }
+    if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+        img.file_format = D3DXIFF_PNG;
+    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+        img.file_format = D3DXIFF_JPG;
+    } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        img.file_format = D3DXIFF_BMP;
+    } else {
+        img.file_format = D3DXIFF_TGA;
+    }
+    img.width = static_cast<UINT>(w);
+    img.height = static_cast<UINT>(h);
+    const bool alpha = channels == 2 || channels == 4;
+    img.format = alpha ? D3DFMT_A8R8G8B8 : (img.file_format == D3DXIFF_JPG ? D3DFMT_X8R8G8B8 : D3DFMT_R8G8B8);
+    img.texels.resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < img.texels.size(); ++i) {
+        const stbi_uc* p = pixels + i * 4;
+        img.texels[i] = (static_cast<std::uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    stbi_image_free(pixels);
+    return true;
+}
+
+// The source as 0xAARRGGBB texels (DXT blocks decoded).
+const std::vector<std::uint32_t>& argb_of(Image& img) {
+    if (img.texels.empty() && !img.blocks.empty()) {
+        img.texels.resize(static_cast<std::size_t>(img.width) * img.height);
+        dxt_decode(img.format, img.blocks.data(), img.width, img.height, img.texels.data());
+    }
+    return img.texels;
+}
+
+UINT target_size(UINT requested, UINT source) {
+    if (requested == D3DX_DEFAULT || requested == 0) return round_up_pow2(source);
+    if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE) return source;
+    return requested;
+}
+
+}  // namespace
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
+    *out = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up) {
+    const D3DVECTOR z = normal(sub(*eye, *at));
+    const D3DVECTOR x = normal(cross(*up, z));
+    const D3DVECTOR y = cross(z, x);
+    *out = D3DXMATRIX{{{x.x, y.x, z.x, 0},
+                       {x.y, y.y, z.y, 0},
+                       {x.z, y.z, z.z, 0},
+                       {-dot(x, *eye), -dot(y, *eye), -dot(z, *eye), 1}}};
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf) {
+    const float y_scale = 1.0f / std::tan(fovy / 2.0f);
+    const float x_scale = y_scale / aspect;
+    *out = D3DXMATRIX{{{x_scale, 0, 0, 0},
+                       {0, y_scale, 0, 0},
+                       {0, 0, zf / (zn - zf), -1},
+                       {0, 0, zn * zf / (zn - zf), 0}}};
+    return out;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* src, UINT size, UINT width,
+                                            UINT height, UINT, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                                            PALETTEENTRY*, IDirect3DTexture9** out) {
+    if (!device || !src || size == 0 || !out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const auto* bytes = static_cast<const std::uint8_t*>(src);
+    Image img;
+    const bool dds = size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
+    if (!(dds ? read_dds(bytes, size, img) : read_stb(bytes, size, img))) return D3DXERR_INVALIDDATA;
+
+    // The texture's format: the file's own (as near as a texture can hold it) or the one asked for.
+    D3DFORMAT tex_format = format;
+    if (tex_format == D3DFMT_UNKNOWN) {
+        switch (img.format) {
+            case D3DFMT_DXT1:
+            case D3DFMT_DXT2:
+            case D3DFMT_DXT3:
+            case D3DFMT_DXT4:
+            case D3DFMT_DXT5:
+            case D3DFMT_A8R8G8B8:
+            case D3DFMT_X8R8G8B8: tex_format = img.format; break;
+            case D3DFMT_A8B8G8R8: tex_format = D3DFMT_A8R8G8B8; break;
+            default: tex_format = D3DFMT_X8R8G8B8; break;
+        }
+    }
+    const bool to_blocks = dxt_block_bytes(tex_format) != 0;
+    if (to_blocks && tex_format != img.format) return D3DERR_INVALIDCALL;  // no compressor
+    if (!to_blocks && tex_format != D3DFMT_A8R8G8B8 && tex_format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+
+    const UINT w = target_size(width, img.width), h = target_size(height, img.height);
+    IDirect3DTexture9* tex = nullptr;
+    HRESULT hr = device->CreateTexture(w, h, 1, usage, tex_format, pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+    D3DLOCKED_RECT locked;
+    hr = tex->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(hr)) {
+        tex->Release();
+        return hr;
+    }
+    auto* dst = static_cast<std::uint8_t*>(locked.pBits);
+    if (to_blocks) {
+        // Block rows copied to the top-left; the rest transparent black.
+        const UINT block = dxt_block_bytes(tex_format);
+        const UINT sbw = (img.width + 3) / 4, sbh = (img.height + 3) / 4;
+        const UINT dbw = (w + 3) / 4, dbh = (h + 3) / 4;
+        std::uint8_t empty[16] = {};
+        if (tex_format == D3DFMT_DXT1) std::memset(empty + 4, 0xFF, 4);
+        for (UINT by = 0; by < dbh; ++by) {
+            for (UINT bx = 0; bx < dbw; ++bx) {
+                std::uint8_t* d = dst + by * locked.Pitch + bx * block;
+                if (bx < sbw && by < sbh) {
+                    std::memcpy(d, img.blocks.data() + (static_cast<std::size_t>(by) * sbw + bx) * block, block);
+                } else {
+                    std::memcpy(d, empty, block);
+                }
+            }
+        }
+    } else {
+        const std::vector<std::uint32_t>& s = argb_of(img);
+        const bool scale = filter != D3DX_FILTER_NONE && (w != img.width || h != img.height);
+        for (UINT y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * locked.Pitch);
+            for (UINT x = 0; x < w; ++x) {
+                std::uint32_t v = 0;
+                if (scale) {
+                    // Nearest source texel of the texel's centre.
+                    const UINT sx = static_cast<UINT>((x + 0.5) * img.width / w);
+                    const UINT sy = static_cast<UINT>((y + 0.5) * img.height / h);
+                    v = s[static_cast<std::size_t>(sy) * img.width + sx];
+                } else if (x < img.width && y < img.height) {
+                    v = s[static_cast<std::size_t>(y) * img.width + x];
+                }
+                if (color_key != 0 && v == color_key) v = 0;
+                row[x] = v;
+            }
+        }
+    }
+    tex->UnlockRect(0);
+    if (info) {
+        *info = D3DXIMAGE_INFO{img.width, img.height, 1, img.mip_levels, img.format, D3DRTYPE_TEXTURE,
+                               img.file_format};
+    }
+    *out = tex;
+    return D3D_OK;
+}
+
+}  // namespace vemo_platform

@@ -1,0 +1,52 @@
+// How video backends report what happens on their side: the user32 subset turns
+// each report into the messages and states Win32 would produce.
+// Internal to the platform layer.
+#pragma once
+
+#include "win32/WinUser.h"
+
+namespace vemo_platform {
+
+class Video_Backend;
+
+namespace input {
+
+// The lParam of a key message: repeat count 1, scan code, extended, context
+// (Alt down), previous state and transition bits.
+LPARAM key_lparam(int vkey, bool down, bool repeat, bool alt);
+// A key went down or up (side-specific codes such as VK_LSHIFT also update the
+// generic one): updates the key state and posts WM_KEYDOWN / WM_KEYUP, or
+// WM_SYSKEYDOWN / WM_SYSKEYUP for Alt, F10 and keys pressed with Alt held.
+// A null window only updates the state.
+void key(HWND hwnd, int vkey, bool down, bool repeat);
+// Posts WM_CHAR with one UTF-16 code unit (text typed on the backend's side).
+void character(HWND hwnd, unsigned int code_unit);
+// Sends WM_SETCURSOR (HTCLIENT) and posts WM_MOUSEMOVE with client coordinates.
+void mouse_move(HWND hwnd, POINT screen);
+// VK_LBUTTON, VK_RBUTTON or VK_MBUTTON went down or up at a screen point.
+// A press activates the window and is preceded by WM_SETCURSOR.
+void mouse_button(HWND hwnd, int button, bool down, bool double_click, POINT screen);
+// Posts WM_MOUSEWHEEL; delta in multiples of WHEEL_DELTA per notch.
+void wheel(HWND hwnd, int delta, POINT screen);
+// Updates the key state only (for GetAsyncKeyState).
+void key_state(int vkey, bool down);
+// The window was moved, resized, minimised or restored by the user or the system.
+void window_rect_changed(HWND hwnd, const RECT& rect, bool minimized);
+// The window gained (true) or lost (false) activation.
+void window_focus(HWND hwnd, bool focused);
+// The display's resolution changed: WM_DISPLAYCHANGE to every window.
+void display_changed(int width, int height);
+// The visible window under a screen point, topmost first; null when none.
+HWND window_at(int x, int y);
+// The IDC_ number of a system cursor handle, 0 for any other.
+int cursor_id(HCURSOR cursor);
+// The cursor to show now (null: hidden).
+HCURSOR current_cursor();
+// The backend in use, chosen on first call; whether it is the one named.
+Video_Backend* backend();
+bool using_backend(const char* name);
+// Destroys every window and forgets classes, messages, key states and the cursor.
+void reset();
+
+}  // namespace input
+}  // namespace vemo_platform

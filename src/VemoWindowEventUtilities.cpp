@@ -1,0 +1,150 @@
+#include "VemoWindowEventUtilities.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "VemoRect.h"
+#include "VemoRenderWindow.h"
+#include "VemoRoot.h"
+#include "VemoWindowEventListener.h"
+#include "win32/WinUser.h"
+
+namespace vemo {
+
+using namespace vemo_platform;
+
+// The procedure is registered as a Win32 window procedure, so its type must be one.
+static_assert(std::is_same<decltype(&Window_Event_Utilities::_WndProc), WNDPROC>::value,
+              "_WndProc must have the window procedure's type");
+
+Render_Window* Window_Event_Utilities::render_window_ = nullptr;
+Point Window_Event_Utilities::drag_caption_delta_;
+std::vector<Window_Event_Listener*> Window_Event_Utilities::event_listeners_;
+
+void Window_Event_Utilities::add_render_window(Render_Window* window) { render_window_ = window; }
+
+void Window_Event_Utilities::remove_render_window(Render_Window*) { render_window_ = nullptr; }
+
+void Window_Event_Utilities::add_event_listener(Window_Event_Listener* listener) {
+    event_listeners_.push_back(listener);
+}
+
+void Window_Event_Utilities::remove_event_listener(Window_Event_Listener* listener) {
+    auto it = std::find(event_listeners_.begin(), event_listeners_.end(), listener);
+    if (it != event_listeners_.end()) event_listeners_.erase(it);
+}
+
+bool Window_Event_Utilities::message_pump() {
+    bool handled = false;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        handled = true;
+    }
+    return handled;
+}
+
+namespace {
+
+// The renderer's window settings; without a renderer, their initial values.
+struct Window_Settings {
+    Rect caption_rect;
+    bool hide_mouse = false;
+    bool deactivated_on_focus_change = false;
+};
+
+Window_Settings settings() {
+    // Read from the renderer once it exists in this tree.
+    return Window_Settings();
+}
+
+// Listeners may add or remove listeners from inside a call: walk a copy.
+template <class Call>
+void notify(Call call) {
+    const std::vector<Window_Event_Listener*> listeners = Window_Event_Utilities::event_listeners_;
+    for (Window_Event_Listener* l : listeners) call(l);
+}
+
+HWND handle_of(Render_Window* window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->window_handle()));
+}
+
+}  // namespace
+
+long Window_Event_Utilities::_WndProc(HWND hwnd, unsigned int message, unsigned long wparam, long lparam) {
+    Render_Window* w = render_window_;
+    if (w == nullptr) return DefWindowProc(hwnd, message, wparam, lparam);
+
+    switch (message) {
+        case WM_MOVE:
+            notify([](Window_Event_Listener* l) { l->window_moved(nullptr); });
+            break;
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED) w->window_moved_or_resized();
+            notify([](Window_Event_Listener* l) { l->window_resized(nullptr); });
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE) {
+                w->set_active(true);
+            } else if (settings().deactivated_on_focus_change) {
+                w->set_active(false);
+            }
+            notify([](Window_Event_Listener* l) { l->window_activation_changed(nullptr); });
+            break;
+        case WM_CLOSE:
+            // Reported only: the game decides whether the window goes.
+            notify([](Window_Event_Listener* l) { l->window_closed(render_window_); });
+            return 0;
+        case WM_ERASEBKGND:
+            return 0;
+        case WM_SETCURSOR:
+            if (w->active() && settings().hide_mouse && LOWORD(static_cast<std::uintptr_t>(lparam)) == HTCLIENT) {
+                SetCursor(nullptr);
+            } else {
+                SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            }
+            return 0;
+        case WM_GETMINMAXINFO:
+            if (MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lparam)) info->ptMinTrackSize = POINT{100, 100};
+            break;
+        case WM_DISPLAYCHANGE:
+            w->window_moved_or_resized();
+            notify([](Window_Event_Listener* l) { l->window_resized(nullptr); });
+            break;
+        case WM_SYSKEYDOWN:
+            // Shift, Control and Alt never open the system menu.
+            if (wparam >= VK_SHIFT && wparam <= VK_MENU) return 0;
+            break;
+        case WM_SYSKEYUP:
+            if ((wparam >= VK_SHIFT && wparam <= VK_MENU) || wparam == VK_F10) return 0;
+            break;
+        case WM_SYSCHAR:
+            // Alt+Space still opens the system menu; Alt with other keys is swallowed.
+            if (wparam != VK_SPACE) return 0;
+            break;
+        case WM_LBUTTONDOWN: {
+            const Point pt(static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lparam))),
+                           static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lparam))));
+            if (settings().caption_rect.pt_in_rect(pt)) {
+                POINT cursor{0, 0};
+                RECT rect{0, 0, 0, 0};
+                GetCursorPos(&cursor);
+                GetWindowRect(handle_of(w), &rect);
+                drag_caption_delta_ = Point(static_cast<float>(cursor.x - rect.left),
+                                            static_cast<float>(cursor.y - rect.top));
+                w->set_drag_caption(true);
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            w->set_drag_caption(false);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+}  // namespace vemo

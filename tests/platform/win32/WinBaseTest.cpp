@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "win32/WinBase.h"
+
+using namespace vemo_platform;
+
+namespace {
+
+INT_PTR fake_create() { return 42; }
+INT_PTR other_create() { return 7; }
+
+class WinBaseTest : public ::testing::Test {
+protected:
+    void TearDown() override { UnregisterLibraryProc("vemotest.dll", nullptr); }
+};
+
+}  // namespace
+
+TEST_F(WinBaseTest, RegisteredProcIsFoundThroughLoadLibraryAndGetProcAddress) {
+    ASSERT_TRUE(RegisterLibraryProc("VemoTest.DLL", "Create", reinterpret_cast<FARPROC>(&fake_create)));
+    // Names compare without case, and a bare name gets ".dll".
+    for (const char* name : {"vemotest.dll", "VEMOTEST.DLL", "vemotest", "C:\\Windows\\System32\\vemotest.dll"}) {
+        SCOPED_TRACE(name);
+        HMODULE lib = LoadLibraryA(name);
+        ASSERT_NE(lib, nullptr);
+        FARPROC proc = GetProcAddress(lib, "Create");
+        ASSERT_NE(proc, nullptr);
+        EXPECT_EQ(proc(), 42);
+        EXPECT_EQ(GetModuleHandleA("vemotest.dll"), lib);
+        EXPECT_TRUE(FreeLibrary(lib));
+    }
+    EXPECT_EQ(GetModuleHandleA("vemotest.dll"), nullptr);
+}
+
+TEST_F(WinBaseTest, MissingLibrariesAndFunctionsFailWithTheirErrors) {
+    EXPECT_EQ(LoadLibraryA("nosuch.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+
+    RegisterLibraryProc("vemotest.dll", "Create", reinterpret_cast<FARPROC>(&fake_create));
+    HMODULE lib = LoadLibraryA("vemotest.dll");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(GetProcAddress(lib, "create"), nullptr);  // function names keep their case
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(lib));
+    EXPECT_FALSE(FreeLibrary(lib));  // not loaded any more
+    EXPECT_EQ(GetProcAddress(lib, "Create"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(WinBaseTest, RegisteringAgainReplacesTheFunction) {
+    RegisterLibraryProc("vemotest.dll", "Create", reinterpret_cast<FARPROC>(&fake_create));
+    RegisterLibraryProc("vemotest.dll", "Create", reinterpret_cast<FARPROC>(&other_create));
+    HMODULE lib = LoadLibraryA("vemotest.dll");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(GetProcAddress(lib, "Create")(), 7);
+    FreeLibrary(lib);
+}
+
+TEST_F(WinBaseTest, MainModuleHandleIsNeverNull) {
+    EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
+    EXPECT_EQ(GetModuleHandleA(nullptr), GetModuleHandle(nullptr));
+}

@@ -1,0 +1,18 @@
+// Compares a device's back buffer with a golden PNG kept beside the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "d3d9/D3D9.h"
+
+namespace vemo_test {
+
+// Each channel may differ by at most `tolerance`. A missing golden is written
+// when VEMO_UPDATE_GOLDEN=1 is set (and the check fails otherwise). On a
+// mismatch the actual frame and a difference image go to VEMO_TEST_OUTPUT_DIR.
+::testing::AssertionResult matches_golden(vemo_platform::IDirect3DDevice9* device, const std::string& golden_dir,
+                                          const std::string& name, int tolerance = 0);
+
+}  // namespace vemo_test
