@@ -201,7 +201,7 @@ TEST_F(ConfigTest, ReadingErrorsPassThrough) {
 }
 
 TEST_F(ConfigTest, DefaultFileIsVemoCfgInTheWorkingDirectory) {
-    root_.reset();
+    close();
     vemo_test::write_file(dir_ / "vemo.cfg", "<VemoConfig><Root Fps=\"15\"/></VemoConfig>");
     in_directory(dir_, [] {
         Root root;

@@ -2,7 +2,10 @@
 // procedure, and the messages the desktop's user actions produce.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "headless/HeadlessDesktop.h"
@@ -406,13 +409,26 @@ TEST(WinVideoBackendTest, FallsBackToHeadlessWithOneLineWhenNoDisplayOpens) {
         ::testing::ExitedWithCode(0), "vemo: no display could be opened .*; using the headless video backend");
 }
 
-TEST(WinVideoBackendTest, SdlBackendRunsAWindowOnSdlsDummyDriver) {
+class SdlVideoBackendTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* driver = GetParam();
+    // Mesa's EGL (offscreen driver) keeps allocations the leak checker cannot
+    // attribute; that child leaves without the exit-time leak check.
+    const bool skip_exit_checks = std::strcmp(driver, "offscreen") == 0;
+    auto finish = [skip_exit_checks](int code) {
+        if (skip_exit_checks) {
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        std::exit(code);
+    };
     EXPECT_EXIT(
         {
             setenv("VEMO_VIDEO", "sdl", 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            if (headless::in_use()) std::exit(2);
+            setenv("SDL_VIDEODRIVER", driver, 1);
+            if (headless::in_use()) finish(2);
             WNDCLASS wc{};
             wc.lpfnWndProc = &CALLBACK_recording;
             wc.lpszClassName = "SDLTEST";
@@ -421,9 +437,9 @@ TEST(WinVideoBackendTest, SdlBackendRunsAWindowOnSdlsDummyDriver) {
                                      nullptr, nullptr);
             RECT r{};
             GetWindowRect(hwnd, &r);
-            if (r.left != 10 || r.top != 20 || r.right != 74 || r.bottom != 68) std::exit(3);
+            if (r.left != 10 || r.top != 20 || r.right != 74 || r.bottom != 68) finish(3);
             std::vector<unsigned int> frame(64 * 48, 0xFF336699u);
-            if (!PresentWindowFrame(hwnd, frame.data(), 64, 48, 64 * 4)) std::exit(4);
+            if (!PresentWindowFrame(hwnd, frame.data(), 64, 48, 64 * 4)) finish(4);
             SetWindowPos(hwnd, HWND_NOTOPMOST, 30, 40, 0, 0, SWP_NOSIZE);
             SetCursor(nullptr);
             PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -433,7 +449,9 @@ TEST(WinVideoBackendTest, SdlBackendRunsAWindowOnSdlsDummyDriver) {
                 closed = closed || msg.message == WM_CLOSE;
                 DispatchMessage(&msg);
             }
-            std::exit(closed && !IsWindow(hwnd) ? 0 : 5);
+            finish(closed && !IsWindow(hwnd) ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SdlVideoBackendTest, ::testing::Values("dummy", "offscreen"));
