@@ -59,11 +59,20 @@ protected:
     Entity* unlink_entity(Entity_Map::iterator entry);
     void destroy_child_layer(Node* child);
 
+    // The name index as a flat list for the per-frame walks; rebuilt when
+    // marked stale. Whatever changes entities_by_name_ calls this.
+    void entities_by_name_changed() { name_order_stale_ = true; }
+    const Entity_List& entities_in_name_order();
+
     Entity_Map entities_by_name_;
     Entity_List entities_;
     Scene* creator_;
     bool show_center_point_;
     std::string type_;
+
+private:
+    Entity_List name_order_;
+    bool name_order_stale_;
 };
 
 }  // namespace vemo

@@ -12,7 +12,7 @@
 #include "VemoRenderVertex.h"
 
 namespace vemo_platform {
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 }
 
 namespace vemo {

@@ -8,6 +8,7 @@
 namespace vemo_platform {
 struct HWND__;
 struct HINSTANCE__;
+struct D3DPRESENT_PARAMETERS;
 }
 
 namespace vemo {
@@ -41,11 +42,14 @@ public:
     virtual void create_d3d_resources();
     // Nothing: the renderer releases the device.
     virtual void destroy_d3d_resources();
+    // The device's presentation parameters, kept for its resets.
+    vemo_platform::D3DPRESENT_PARAMETERS* presentation_parameters();
 
 protected:
     vemo_platform::HWND__* window_handle_;
     vemo_platform::HINSTANCE__* instance_;
     Render_System_D3d9* render_system_;
+    vemo_platform::D3DPRESENT_PARAMETERS* presentation_parameters_;  // owned
 };
 
 }  // namespace vemo

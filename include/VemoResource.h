@@ -27,7 +27,7 @@ public:
     const std::string& get_name() const { return name_; }
     void set_name(const std::string& name) { name_ = name; }
     unsigned get_size() const { return size_; }
-    Loading_State get_load_state() { return load_state_; }
+    Loading_State get_load_state() const { return load_state_; }
     bool is_loaded() const { return load_state_ == loaded; }
     bool is_loading() const { return load_state_ == loading; }
     bool is_prepared() const { return load_state_ == prepared; }

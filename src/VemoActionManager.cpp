@@ -12,6 +12,14 @@ const char* const source_file = "src/VemoActionManager";
 
 // Ids for every manager of the process, so they never repeat across scenes.
 unsigned int id_counter = 0;
+
+inline void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 }  // namespace
 
 Action_Manager::Action_Manager() {}
@@ -116,7 +124,12 @@ void Action_Manager::update(float dt) {
     prepare();
     // Nothing called from a step can change the filed list: additions and
     // removals only queue. Indexing keeps the walk valid regardless.
-    for (std::size_t i = 0; i < actions_.size(); ++i) {
+    const std::size_t count = actions_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Large sets are bound by memory: fetch the actions and their targets
+        // a few steps ahead.
+        if (i + 8 < count) prefetch(actions_[i + 8].action);
+        if (i + 4 < count) prefetch(actions_[i + 4].action->target());
         Filed& entry = actions_[i];
         Action* action = entry.action;
         if (action->is_done()) {

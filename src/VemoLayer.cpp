@@ -27,7 +27,7 @@ void tell_visible_children(const Node::Child_List& children, Handler handler) {
 }  // namespace
 
 Layer::Layer(const std::string& name, const std::string& type, Scene* creator)
-    : Node(name), creator_(creator), show_center_point_(false), type_(type) {}
+    : Node(name), creator_(creator), show_center_point_(false), type_(type), name_order_stale_(false) {}
 
 Layer::~Layer() {}
 
@@ -41,6 +41,7 @@ void Layer::attach_entity(Entity* entity) {
     // A second entity of the same name is drawn but not filed.
     entities_by_name_.emplace(entity->get_name(), entity);
     entities_.push_back(entity);
+    entities_by_name_changed();
 }
 
 unsigned int Layer::num_attached_entity() const { return static_cast<unsigned int>(entities_by_name_.size()); }
@@ -67,6 +68,7 @@ Entity* Layer::unlink_entity(Entity_Map::iterator entry) {
     auto pos = std::find(entities_.begin(), entities_.end(), entity);
     if (pos != entities_.end()) entities_.erase(pos);
     entities_by_name_.erase(entry);
+    entities_by_name_changed();
     entity->notify_attached(nullptr);
     return entity;
 }
@@ -94,6 +96,7 @@ void Layer::detach_entity(Entity* entity) {
             auto pos = std::find(entities_.begin(), entities_.end(), entity);
             if (pos != entities_.end()) entities_.erase(pos);
             entities_by_name_.erase(it);
+            entities_by_name_changed();
             break;
         }
     }
@@ -105,6 +108,16 @@ void Layer::detach_all_entitys() {
     for (auto& entry : entities_by_name_) entry.second->notify_attached(nullptr);
     entities_by_name_.clear();
     entities_.clear();
+    entities_by_name_changed();
+}
+
+const Layer::Entity_List& Layer::entities_in_name_order() {
+    if (name_order_stale_) {
+        name_order_.clear();
+        for (auto& entry : entities_by_name_) name_order_.push_back(entry.second);
+        name_order_stale_ = false;
+    }
+    return name_order_;
 }
 
 void Layer::destroy_child_layer(Node* child) {
@@ -137,17 +150,20 @@ void Layer::remove_and_destroy_all_child() {
 }
 
 void Layer::enter() {
-    for (auto& entry : entities_by_name_) entry.second->enter();
+    const Entity_List& entities = entities_in_name_order();
+    for (std::size_t i = 0; i < entities.size(); ++i) entities[i]->enter();
     for (auto& entry : children_by_name_) entry.second->enter();
 }
 
 void Layer::exit() {
-    for (auto& entry : entities_by_name_) entry.second->exit();
+    const Entity_List& entities = entities_in_name_order();
+    for (std::size_t i = 0; i < entities.size(); ++i) entities[i]->exit();
     for (auto& entry : children_by_name_) entry.second->exit();
 }
 
 void Layer::update(float seconds) {
-    for (auto& entry : entities_by_name_) entry.second->update(seconds);
+    const Entity_List& entities = entities_in_name_order();
+    for (std::size_t i = 0; i < entities.size(); ++i) entities[i]->update(seconds);
     for (auto& entry : children_by_name_) entry.second->update(seconds);
 }
 

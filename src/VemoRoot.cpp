@@ -9,7 +9,10 @@
 #include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDsoundManager.h"
 #include "VemoException.h"
+#include "VemoFmodMusicManager.h"
+#include "VemoFigureManager.h"
 #include "VemoRenderWindow.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
@@ -23,6 +26,7 @@
 #include "VemoRenderSystem.h"
 #define VEMO_ROOT_HAS_RENDER_SYSTEM 1
 #endif
+#include "VemoRenderSystemD3d9.h"
 
 namespace vemo {
 
@@ -62,18 +66,22 @@ Root::Root(const std::string& config_file)
     // Managers, in construction order.
     xml_parser_ = new TinyXml_Parser();
     resource_provider_ = new Default_Resource_Provider();
-    // render system
-    // sound manager
-    // music manager
+    render_system_ = new Render_System_D3d9();
+    sound_manager_ = new DSound_Manager();
+    music_manager_ = new Fmod_Music_Manager();
     // imageset manager
-    // figure manager
+    figure_manager_ = new Figure_Manager();
     // font manager
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
     // mouse cursor
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager", "FigureManager", "FontManagerManager", "SoundManager", "MusicManager"
+    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+    // "FontManagerManager"
+    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
 
 Root::~Root() {
@@ -84,8 +92,10 @@ Root::~Root() {
     config_file_.clear();
 }
 
-Render_Window* Root::initialise(const std::string& /*title*/) {
+Render_Window* Root::initialise(const std::string& title) {
     start_time_ = Clock::current()->milliseconds();
+    render_window_ = render_system_->initialise(title);
+    // The mouse cursor's constraint area becomes render_system_->get_rect().
     initialised_ = true;
     return render_window_;
 }
@@ -95,13 +105,13 @@ void Root::destroy() {
     delete_and_clear(director_);
     // mouse cursor
     // imageset manager
-    // figure manager
+    delete_and_clear(figure_manager_);
     // font manager
     delete_and_clear(resource_group_manager_);
-    // render system
-    // render window
-    // sound manager
-    // music manager
+    delete_and_clear(render_system_);
+    delete_and_clear(render_window_);
+    delete_and_clear(sound_manager_);
+    delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
     render_window_ = nullptr;
@@ -278,11 +288,17 @@ void Root::fire_frame_render_targets() {
         Clock::current()->sleep(1);
         return;
     }
+    // Before initialise there is no device to draw with.
+    Render_System* renderer = render_window_ != nullptr ? render_system_ : nullptr;
+    if (renderer != nullptr && !renderer->begin_scene()) return;
+    if (renderer != nullptr) renderer->clear(0);
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;
     }
+    // The mouse cursor is drawn here, on top of everything.
+    if (renderer != nullptr) renderer->end_scene();
 }
 
 void Root::fire_frame_ended() {

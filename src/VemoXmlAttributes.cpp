@@ -11,11 +11,18 @@ namespace vemo {
 namespace {
 const char* const source_file = "src/VemoXmlAttributes";
 
-// Formatted extraction in the classic locale, of the text up to its first zero byte.
+// Formatted extraction in the classic locale, of the text up to its first zero
+// byte. One stream per thread is reused: building a stream and its locale for
+// each value costs more than the extraction itself.
 template <class T>
 bool extract(const std::string& text, T& out) {
-    std::istringstream stream(std::string(text.c_str()));
-    stream.imbue(std::locale::classic());
+    thread_local std::istringstream stream = [] {
+        std::istringstream s;
+        s.imbue(std::locale::classic());
+        return s;
+    }();
+    stream.str(std::string(text.c_str()));
+    stream.clear();
     stream >> out;
     return !(stream.fail() || stream.bad());
 }

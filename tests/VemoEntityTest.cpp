@@ -102,10 +102,11 @@ TEST(VemoEntity, RunActionStartsPausedUnlessRunning) {
     e.remove_action(paused);
     scene.update(0.0f);
     EXPECT_EQ(e.number_of_action(), 1);
+    const int running_tag = running->get_tag();
     e.remove_all_action();
-    scene.update(0.0f);
+    scene.update(0.0f);  // deletes the action
     EXPECT_EQ(e.number_of_action(), 0);
-    EXPECT_EQ(vemo_test::scene_error_of([&] { e.get_action(running->get_tag() + 1000); }), "action not find");
+    EXPECT_EQ(vemo_test::scene_error_of([&] { e.get_action(running_tag); }), "action not find");
 }
 
 TEST(VemoEntity, ExtendPointsBackAtEntity) {

@@ -80,6 +80,25 @@ TEST_F(VemoLayer, DrawsInAttachOrderUpdatesInNameOrder) {
     layer.remove_all_children();
 }
 
+TEST_F(VemoLayer, UpdateOrderFollowsAttachAndDetach) {
+    Default_Layer layer("l", &scene);
+    Logged_Entity b("b", &scene, &log), a("a", &scene, &log), c("c", &scene, &log);
+    layer.attach_entity(&b);
+    layer.attach_entity(&a);
+    layer.update(0);
+    layer.detach_entity(std::string("a"));
+    layer.attach_entity(&c);
+    layer.update(0);
+    layer.detach_entity(static_cast<Entity*>(&c));
+    layer.attach_entity(&a);
+    layer.update(0);
+    layer.detach_entity(0);
+    layer.update(0);
+    layer.detach_all_entitys();
+    layer.update(0);
+    EXPECT_EQ(log, (Log{"update a", "update b", "update b", "update c", "update a", "update b", "update b"}));
+}
+
 TEST_F(VemoLayer, InvisibleLayerIsStillUpdated) {
     Default_Layer layer("l", &scene);
     Logged_Entity e("e", &scene, &log);

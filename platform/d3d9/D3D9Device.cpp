@@ -7,6 +7,7 @@
 #include "d3d9/D3D9Dxt.h"
 #include "d3d9/D3D9Rasterizer.h"
 #include "stb_image_write.h"
+#include "win32/WinPresent.h"
 
 namespace vemo_platform {
 
@@ -239,6 +240,8 @@ public:
         if (loss != D3D9LossState::NONE) return D3DERR_DEVICELOST;
         if (in_scene_) return D3DERR_INVALIDCALL;
         ++presents_;
+        const HWND window = override_window ? override_window : pp_.hDeviceWindow;
+        if (window) PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
         if (g_present_sink) g_present_sink(override_window ? override_window : pp_.hDeviceWindow, frame(), g_present_user);
         return D3D_OK;
     }
@@ -508,6 +511,9 @@ public:
     // Back buffers, depth buffer and every state at Direct3D's defaults.
     void apply_parameters(const D3DPRESENT_PARAMETERS& pp) {
         pp_ = pp;
+        if (!pp_.hDeviceWindow) pp_.hDeviceWindow = focus_;
+        // A full-screen device owns the screen; a windowed one draws into its window.
+        if (pp_.hDeviceWindow) SetWindowFullScreen(pp_.hDeviceWindow, pp_.Windowed ? FALSE : TRUE);
         if (pp_.BackBufferFormat == D3DFMT_UNKNOWN) pp_.BackBufferFormat = D3DFMT_X8R8G8B8;
         const std::size_t n = static_cast<std::size_t>(pp_.BackBufferWidth) * pp_.BackBufferHeight;
         back_.assign(n, 0);

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "VemoException.h"
+#include "VemoRenderSystemD3d9.h"
 #include "VemoWindowEventUtilities.h"
+#include "d3d9/D3D9.h"
 #include "win32/WinBase.h"
 #include "win32/WinUser.h"
 
@@ -18,12 +21,27 @@ constexpr DWORD windowed_style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_SY
 
 DWORD style_for(bool fullscreen) { return fullscreen ? fullscreen_style : windowed_style; }
 
+const char* const source_file = "src/RenderModules/VemoRenderWindowD3d9";
+
+void set_mode(D3DPRESENT_PARAMETERS& pp, bool fullscreen) {
+    pp.Windowed = fullscreen ? FALSE : TRUE;
+    pp.SwapEffect = fullscreen ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_COPY;
+}
+
 }  // namespace
 
 Render_Window_D3d9::Render_Window_D3d9(HINSTANCE instance, Render_System_D3d9* render_system)
-    : window_handle_(nullptr), instance_(instance), render_system_(render_system) {}
+    : window_handle_(nullptr),
+      instance_(instance),
+      render_system_(render_system),
+      presentation_parameters_(new D3DPRESENT_PARAMETERS{}) {}
 
-Render_Window_D3d9::~Render_Window_D3d9() { destroy(); }
+Render_Window_D3d9::~Render_Window_D3d9() {
+    destroy();
+    delete presentation_parameters_;
+}
+
+D3DPRESENT_PARAMETERS* Render_Window_D3d9::presentation_parameters() { return presentation_parameters_; }
 
 unsigned int Render_Window_D3d9::window_handle() const {
     // Window handles are 32-bit values, as on 64-bit Windows.
@@ -63,8 +81,35 @@ void Render_Window_D3d9::create(const std::string& title, unsigned int width, un
 }
 
 void Render_Window_D3d9::create_d3d_resources() {
-    // The Direct3D 9 renderer makes its device here, from this window's handle,
-    // size and mode, and keeps the presentation parameters for its resets.
+    D3DPRESENT_PARAMETERS& pp = *presentation_parameters_;
+    pp = D3DPRESENT_PARAMETERS{};
+    if (!render_system_) return;  // a window without a renderer has no device to make
+    IDirect3D9* d3d = render_system_->d3d_;
+    D3DDISPLAYMODE mode{};
+    if (!d3d || FAILED(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)) || mode.Format == D3DFMT_UNKNOWN) {
+        throw render_error("Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode", __LINE__,
+                           source_file);
+    }
+    pp.BackBufferWidth = width_;
+    pp.BackBufferHeight = height_;
+    pp.BackBufferFormat = mode.Format;
+    pp.BackBufferCount = 1;
+    pp.MultiSampleType = D3DMULTISAMPLE_NONE;
+    pp.MultiSampleQuality = 0;
+    set_mode(pp, fullscreen_);
+    pp.hDeviceWindow = window_handle_;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.Flags = 0;
+    pp.FullScreen_RefreshRateInHz = 0;
+    pp.PresentationInterval = 0;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_handle_,
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device))) {
+        throw render_error("Render_Window_D3d9::create_d3d_resources -- Can't create D3D device", __LINE__,
+                           source_file);
+    }
+    render_system_->device_ = device;
 }
 
 void Render_Window_D3d9::destroy_d3d_resources() {}
@@ -84,6 +129,7 @@ bool Render_Window_D3d9::visible() const { return window_handle_ != nullptr; }
 void Render_Window_D3d9::set_fullscreen(bool fullscreen) {
     if (fullscreen == fullscreen_) return;
     fullscreen_ = fullscreen;
+    set_mode(*presentation_parameters_, fullscreen);
     if (window_handle_) {
         SetWindowLong(window_handle_, GWL_STYLE, static_cast<LONG>(style_for(fullscreen)));
         SetWindowPos(window_handle_, nullptr, 0, 0, 0, 0,
@@ -105,7 +151,8 @@ void Render_Window_D3d9::reposition(int top, int left) {
 }
 
 void Render_Window_D3d9::window_moved_or_resized() {
-    // The renderer's device-lost flag is set here, so its next frame tests the device.
+    // The renderer's next frame tests the device first.
+    if (render_system_) render_system_->device_lost_ = true;
 }
 
 }  // namespace vemo

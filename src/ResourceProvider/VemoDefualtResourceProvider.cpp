@@ -111,6 +111,8 @@ void Default_Resource_Provider::load_raw_data_container(const std::string& filen
         throw resource_error(final_filename + "A problem occurred while reading file", __LINE__, source_file);
     }
 
+    // A container filled before owns that buffer too: free it rather than leak it.
+    container.release();
     container.set_data(buffer.release());
     container.set_size(static_cast<unsigned int>(size));
 }

@@ -102,6 +102,13 @@ TEST_F(DefaultResourceProviderTest, LoadsWholeFilesThroughTheGroupDirectory) {
     EXPECT_EQ(load("f.bin", "g"), bytes);
     EXPECT_EQ(load("empty", "g"), "");
 
+    // Loading into a filled container replaces its data (the sanitizer sees no leak).
+    Raw_Data_Container container;
+    provider_.load_raw_data_container("f.bin", container, "g");
+    provider_.load_raw_data_container("empty", container, "g");
+    EXPECT_EQ(container.get_size(), 0);
+    provider_.unload_raw_data_container(container);
+
     // Backslashes separate directories, as in games written for Windows.
     fs::create_directories(dir_ / "sub");
     vemo_test::write_file(dir_ / "sub" / "x.txt", "x");

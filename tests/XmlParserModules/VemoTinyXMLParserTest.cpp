@@ -171,3 +171,18 @@ TEST_F(TinyXmlParserTest, MissingFileIsTheProvidersError) {
     EXPECT_EQ(provider_.loads, 0);
     EXPECT_EQ(provider_.unloads, 0);
 }
+
+TEST_F(TinyXmlParserTest, NestingTooDeepForTheStackIsAParseError) {
+    auto nested = [](int depth, const std::string& inner) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<a x='>' y=\"<!--\">";
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    EXPECT_EQ(parse(nested(1024, "<b/><!-- <c> --><![CDATA[<d>]]>")).size(), 2u * 1024 + 3);
+    EXPECT_EQ(parse_error(nested(1025, "")), "f.xml an error occurred while parsing the xml document ");
+    EXPECT_EQ(parse_error("<?x > " + nested(100000, "") + " ?>"),
+              "f.xml an error occurred while parsing the xml document ");
+    EXPECT_EQ(provider_.unloads, provider_.loads);
+}

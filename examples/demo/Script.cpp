@@ -1,0 +1,103 @@
+#include "Script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace demo {
+
+int key_code(const std::string& name) {
+    static const struct {
+        const char* name;
+        int code;
+    } keys[] = {{"LEFT", 0x25}, {"UP", 0x26},     {"RIGHT", 0x27}, {"DOWN", 0x28},
+                {"ESCAPE", 0x1B}, {"RETURN", 0x0D}, {"SPACE", 0x20}};
+    for (const auto& k : keys)
+        if (name == k.name) return k.code;
+    if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+        return name[0];
+    return 0;
+}
+
+Script Script::load(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) throw std::runtime_error("cannot read the script " + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return parse(text.str());
+}
+
+Script Script::parse(const std::string& text) {
+    Script script;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        int frame;
+        std::string command;
+        if (!(words >> frame)) {
+            std::string rest;
+            if (std::istringstream(line) >> rest) throw std::runtime_error("script line " + std::to_string(number) + ": no frame number");
+            continue;
+        }
+        auto fail = [&](const std::string& why) {
+            return std::runtime_error("script line " + std::to_string(number) + ": " + why);
+        };
+        if (frame < 0) throw fail("negative frame");
+        if (!(words >> command)) throw fail("no command");
+        auto point = [&](Script_Event& e) {
+            if (!(words >> e.x >> e.y)) throw fail(command + " wants x and y");
+        };
+        auto key = [&](Script_Event& e) {
+            std::string name;
+            if (!(words >> name) || (e.key = key_code(name)) == 0) throw fail(command + " wants a key name");
+        };
+        Script_Event e{frame, Script_Event::move};
+        if (command == "move") {
+            point(e);
+            script.events_.push_back(e);
+        } else if (command == "down" || command == "up") {
+            e.kind = command == "down" ? Script_Event::down : Script_Event::up;
+            script.events_.push_back(e);
+        } else if (command == "click") {
+            point(e);
+            script.events_.push_back(e);
+            e.kind = Script_Event::down;
+            script.events_.push_back(e);
+            e.kind = Script_Event::up;
+            e.frame = frame + 1;
+            script.events_.push_back(e);
+        } else if (command == "hold" || command == "release" || command == "key") {
+            key(e);
+            e.kind = command == "release" ? Script_Event::release : Script_Event::hold;
+            script.events_.push_back(e);
+            if (command == "key") {
+                e.kind = Script_Event::release;
+                e.frame = frame + 1;
+                script.events_.push_back(e);
+            }
+        } else if (command == "shot") {
+            e.kind = Script_Event::shot;
+            if (!(words >> e.name)) throw fail("shot wants a name");
+            script.events_.push_back(e);
+        } else {
+            throw fail("unknown command " + command);
+        }
+    }
+    std::stable_sort(script.events_.begin(), script.events_.end(),
+                     [](const Script_Event& a, const Script_Event& b) { return a.frame < b.frame; });
+    return script;
+}
+
+std::vector<Script_Event> Script::at(int frame) const {
+    std::vector<Script_Event> out;
+    for (const Script_Event& e : events_)
+        if (e.frame == frame) out.push_back(e);
+    return out;
+}
+
+}  // namespace demo

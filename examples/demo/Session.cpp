@@ -1,0 +1,102 @@
+#include "Session.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+// Below the engine: the window system's input intake, the device's back
+// buffer and the sound mixer.
+#include <audio_out/AudioOutput.h>
+#include <d3d9/D3D9.h>
+#include <win32/WinInput.h>
+#include <win32/WinUser.h>
+
+namespace demo {
+
+using namespace vemo;
+namespace fs = std::filesystem;
+
+namespace {
+const int sample_rate = 44100;
+}
+
+void Session::prepare_recording() { vemo_platform::audio_set_manual(true); }
+
+Session::Session(const Options& options, const Script& script, Render_Window* window, bool record_sound)
+    : script_(script),
+      out_(options.out),
+      window_(static_cast<std::uintptr_t>(window->window_handle())),
+      last_frame_(options.frames > 0 ? options.frames : script.last_frame() + 60),
+      record_sound_(record_sound) {
+    fs::create_directories(out_);
+    if (record_sound_ && !vemo_platform::audio_record_to((fs::path(out_) / "sound.wav").string()))
+        throw std::runtime_error("cannot write " + (fs::path(out_) / "sound.wav").string());
+}
+
+void Session::inject(const Script_Event& e) {
+    using namespace vemo_platform;
+    HWND hwnd = reinterpret_cast<HWND>(window_);
+    if (e.kind == Script_Event::move) {
+        pointer_x_ = e.x;
+        pointer_y_ = e.y;
+    }
+    POINT screen{static_cast<LONG>(pointer_x_), static_cast<LONG>(pointer_y_)};
+    ClientToScreen(hwnd, &screen);
+    switch (e.kind) {
+        case Script_Event::move:
+            SetCursorPos(screen.x, screen.y);
+            input::mouse_move(hwnd, screen);
+            break;
+        case Script_Event::down:
+        case Script_Event::up:
+            input::mouse_button(hwnd, VK_LBUTTON, e.kind == Script_Event::down, false, screen);
+            break;
+        case Script_Event::hold:
+        case Script_Event::release:
+            input::key(hwnd, e.key, e.kind == Script_Event::hold, false);
+            break;
+        case Script_Event::shot:
+            break;
+    }
+}
+
+bool Session::frame_started(const Frame_Event&) {
+    // What the player does during this frame reaches the game through the
+    // window's messages, which the frame loop pumps before the next frame.
+    const std::vector<Script_Event>& events = script_.events();
+    for (; next_event_ < events.size() && events[next_event_].frame <= frame_; ++next_event_)
+        if (events[next_event_].frame == frame_) inject(events[next_event_]);
+    return true;
+}
+
+void Session::pull_sound(unsigned long milliseconds) {
+    sound_ms_ += milliseconds;
+    const unsigned long long due = sound_ms_ * sample_rate / 1000;
+    if (due <= sound_frames_) return;
+    std::vector<std::int16_t> buffer((due - sound_frames_) * 2);
+    vemo_platform::audio_pull(buffer.data(), static_cast<int>(due - sound_frames_));
+    sound_frames_ = due;
+}
+
+bool Session::frame_ended(const Frame_Event& event) {
+    if (record_sound_) pull_sound(event.time_since_last_frame);
+    for (const Script_Event& e : script_.at(frame_)) {
+        if (e.kind != Script_Event::shot) continue;
+        const std::string path = (fs::path(out_) / (e.name + ".png")).string();
+        auto* device = static_cast<vemo_platform::IDirect3DDevice9*>(Root::singleton()->render_system()->device());
+        if (!vemo_platform::D3D9_SaveBackBufferPng(device, path))
+            throw std::runtime_error("cannot save the screenshot " + path);
+        ++shots_;
+    }
+    ++frame_;
+    return frame_ < last_frame_;
+}
+
+void Session::finish() {
+    if (record_sound_) vemo_platform::audio_record_to("");
+    std::printf("demo: played %d frames; %d screenshot%s%s in %s\n", frame_, shots_, shots_ == 1 ? "" : "s",
+                record_sound_ ? " and sound.wav" : "", fs::absolute(out_).string().c_str());
+}
+
+}  // namespace demo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "VemoResource.h"
+
+namespace vemo {
+
+// A sound effect: a resource with its own volume factor (0..1) and pan term.
+class Sound : public Resource {
+public:
+    Sound();
+    virtual ~Sound();
+
+    virtual double get_volume() const = 0;
+    virtual void set_volume(double volume) = 0;
+    virtual int get_pan() const = 0;
+    virtual void set_pan(int pan) = 0;
+};
+
+}  // namespace vemo

@@ -1,0 +1,44 @@
+// The process's audio output: one mixer shared by DirectSound, the winmm mixer
+// and FSOUND, pulled by an SDL2 audio device or by the null output.
+//
+// VEMO_AUDIO=sdl|null chooses the output (default: SDL when a device opens,
+// otherwise null with one line on stderr). VEMO_AUDIO_RECORD=<file.wav> records
+// everything the output pulls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mixer/Mixer.h"
+
+namespace vemo_platform {
+
+// An open output device that pulls the mixer on a thread of its own.
+class Audio_Output {
+public:
+    virtual ~Audio_Output() = default;
+    virtual const char* name() const = 0;
+};
+
+// The shared mixer (44100 Hz stereo). It lives for the whole process.
+Mixer& audio_mixer();
+
+// Users of the output (each DirectSound object, FSOUND while initialised): the
+// first opens the output, the last closes it.
+void audio_acquire();
+void audio_release();
+// "sdl", "null" or "manual" while open, "" while closed.
+std::string audio_output_name();
+
+// Manual mode, for tests: no device pulls the mixer; the caller pulls with
+// audio_pull(). Takes effect at the next opening of the output.
+void audio_set_manual(bool manual);
+
+// Mixes the next frames and hands them to the recorder; what outputs call.
+void audio_pull(std::int16_t* out, int frames);
+
+// Records what is pulled to a 16-bit stereo WAV file; an empty path ends the
+// recording and completes the file.
+bool audio_record_to(const std::string& path);
+
+}  // namespace vemo_platform
