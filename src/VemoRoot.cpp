@@ -13,20 +13,15 @@
 #include "VemoException.h"
 #include "VemoFmodMusicManager.h"
 #include "VemoFigureManager.h"
+#include "VemoRenderWindow.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
 #include "win32/WinUser.h"
-
-// The render system's options are saved once the renderer is part of the engine.
-#if __has_include("VemoRenderSystem.h")
 #include "VemoRenderSystem.h"
-#define VEMO_ROOT_HAS_RENDER_SYSTEM 1
-#endif
 #include "VemoRenderSystemD3d9.h"
-#include "VemoRenderWindow.h"
 
 namespace vemo {
 
@@ -171,7 +166,6 @@ void Root::save_config() {
                 auto fps = config_options_.find(Config_Xml_Handler::fps_attribute_);
                 if (fps != config_options_.end()) xml.attribute(fps->first, fps->second.value);
                 xml.close_tag();
-#ifdef VEMO_ROOT_HAS_RENDER_SYSTEM
                 if (render_system_ != nullptr) {
                     // The options the configuration file can set ("FullScreen" cannot).
                     const std::string* names[] = {
@@ -188,7 +182,6 @@ void Root::save_config() {
                     }
                     xml.close_tag();
                 }
-#endif
                 xml.close_tag();
                 ok = static_cast<bool>(xml);
             }

@@ -34,7 +34,14 @@ inline std::int64_t floor_div(std::int64_t n, std::int64_t d) {  // d > 0
     return q;
 }
 
-inline std::int64_t to_fixed32(double x) { return static_cast<std::int64_t>(std::floor(x * FIXED32)); }
+// floor() without a library call.
+inline std::int64_t floor_i64(double x) {
+    const auto i = static_cast<std::int64_t>(x);
+    return (static_cast<double>(i) > x) ? i - 1 : i;
+}
+inline std::int64_t round_i64(double x) { return floor_i64(x + 0.5); }
+
+inline std::int64_t to_fixed32(double x) { return floor_i64(x * FIXED32); }
 
 inline bool is_pow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -346,7 +353,9 @@ inline __m128i div255_epi16(__m128i x) {
 }
 
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND>
-void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& p) {
+void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& params) {
+    // A local copy: stores to the frame cannot alias it, so it stays in registers.
+    const Span_Params p = params;
     const __m128i zero = _mm_setzero_si128();
     const __m128i c255 = _mm_set1_epi16(255);
     const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
@@ -472,8 +481,8 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
     const Vertex* v[3] = {&va, &vb, &vc};
     Snapped p[3];
     for (int k = 0; k < 3; ++k) {
-        p[k].x = std::llround(static_cast<double>(v[k]->x) * SUBPIXEL);
-        p[k].y = std::llround(static_cast<double>(v[k]->y) * SUBPIXEL);
+        p[k].x = round_i64(static_cast<double>(v[k]->x) * SUBPIXEL);
+        p[k].y = round_i64(static_cast<double>(v[k]->y) * SUBPIXEL);
     }
     std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (area == 0) return;
@@ -515,6 +524,7 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
     for (int k = 0; k < 3; ++k) col[k] = s.flat_shading ? va.color : v[k]->color;
 
     const bool affine = v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw;
+    const bool flat_color = col[0] == col[1] && col[0] == col[2];
     const Texture* tex = s.texture;
     const bool uses_texture =
         tex && tex->texels && (s.color_op != Op::DISABLE) &&
@@ -585,10 +595,13 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
                 sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
                 sp.hmask = static_cast<std::uint32_t>(tex->height - 1);
                 sp.wshift = log2i(tex->width);
-                sp.du = static_cast<std::int64_t>(std::llround(pu.dx * tex->width * FIXED32));
-                sp.dv = static_cast<std::int64_t>(std::llround(pv.dx * tex->height * FIXED32));
+                sp.du = round_i64(pu.dx * tex->width * FIXED32);
+                sp.dv = round_i64(pv.dx * tex->height * FIXED32);
             }
-            for (int k = 0; k < 4; ++k) sp.dc[k] = static_cast<std::int32_t>(std::lround(pc[k].dx * 65536.0));
+            for (int k = 0; k < 4; ++k) {
+                sp.dc[k] = flat_color ? 0 : static_cast<std::int32_t>(round_i64(pc[k].dx * 65536.0));
+                sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
+            }
             sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
             sp.depth = dz0;
         }
@@ -609,6 +622,17 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
 
         const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
         std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
+        // Rows further down are fetched while this one is drawn.
+        for (int ahead = 1; ahead <= 3 && j + ahead <= row1; ++ahead) {
+            const std::uint32_t* next = row + static_cast<std::size_t>(ahead) * target.pitch;
+            _mm_prefetch(reinterpret_cast<const char*>(next + x0), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(next + x0 + n - 1), _MM_HINT_T0);
+            if (depth) {
+                const std::uint16_t* z = depth + static_cast<std::size_t>(j + ahead) * target.width + x0;
+                _mm_prefetch(reinterpret_cast<const char*>(z), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(z + n - 1), _MM_HINT_T0);
+            }
+        }
         std::uint16_t* zrow = depth ? depth + static_cast<std::size_t>(j) * target.width : nullptr;
         const double px = x0, py = j;
 
@@ -617,8 +641,10 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
                 sp.u = to_fixed32(pu.at(px, py, su.x0, su.y0) * tex->width - half);
                 sp.v = to_fixed32(pv.at(px, py, su.x0, su.y0) * tex->height - half);
             }
-            for (int k = 0; k < 4; ++k) {
-                sp.c[k] = static_cast<std::int32_t>(std::lround(pc[k].at(px, py, su.x0, su.y0) * 65536.0));
+            if (!flat_color) {
+                for (int k = 0; k < 4; ++k) {
+                    sp.c[k] = static_cast<std::int32_t>(round_i64(pc[k].at(px, py, su.x0, su.y0) * 65536.0));
+                }
             }
             fast(row + x0, fast_depth ? zrow + x0 : nullptr, n, sp);
             continue;
