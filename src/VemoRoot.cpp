@@ -6,25 +6,26 @@
 #include <fstream>
 
 #include "VemoClock.h"
-#include "VemoDirector.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDirector.h"
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
-#include "VemoFmodMusicManager.h"
 #include "VemoFigureManager.h"
+#include "VemoFmodMusicManager.h"
 #include "VemoFontManager.h"
 #include "VemoImagesetManager.h"
 #include "VemoMouseCursor.h"
+#include "VemoRenderSystem.h"
+#include "VemoRenderSystemD3d9.h"
 #include "VemoRenderWindow.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
+
 #include "win32/WinUser.h"
-#include "VemoRenderSystem.h"
-#include "VemoRenderSystemD3d9.h"
 
 namespace vemo {
 
@@ -113,14 +114,6 @@ void Root::destroy() {
     delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
-    render_window_ = nullptr;
-    render_system_ = nullptr;
-    sound_manager_ = nullptr;
-    music_manager_ = nullptr;
-    imageset_manager_ = nullptr;
-    figure_manager_ = nullptr;
-    font_manager_ = nullptr;
-    mouse_cursor_ = nullptr;
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
