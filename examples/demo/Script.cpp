@@ -56,7 +56,9 @@ Script Script::parse(const std::string& text) {
             std::string name;
             if (!(words >> name) || (e.key = key_code(name)) == 0) throw fail(command + " wants a key name");
         };
-        Script_Event e{frame, Script_Event::move};
+        Script_Event e;
+        e.frame = frame;
+        e.kind = Script_Event::move;
         if (command == "move") {
             point(e);
             script.events_.push_back(e);

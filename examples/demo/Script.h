@@ -18,8 +18,8 @@ namespace demo {
 
 struct Script_Event {
     enum Kind { move, down, up, hold, release, shot };
-    int frame;
-    Kind kind;
+    int frame = 0;
+    Kind kind = move;
     float x = 0, y = 0;
     int key = 0;       // Win32 virtual-key code
     std::string name;  // screenshot name
