@@ -6,6 +6,7 @@
 #include "VemoKeyCode.h"
 #include "VemoMouseButtonID.h"
 #include "VemoPoint.h"
+#include "VemoSize.h"
 #include "VemoPrerequisites.h"
 #include "VemoUtility.h"
 
@@ -38,6 +39,10 @@ public:
     virtual void destroy_camera(const std::string& name);
     virtual void destroy_all_cameras();
 
+    // A sprite showing the figure (by name: through the figure manager).
+    virtual Sprite* create_sprite(const std::string& name, Figure* figure);
+    virtual Sprite* create_sprite(const std::string& name, const std::string& figure);
+    virtual Label* create_label(const std::string& name, const Size& size);
     // Sprites and labels are made through create_entity with the types
     // "Sprite_Entity" and "Label_Entity".
     virtual Entity* create_entity(const std::string& name, const std::string& type);
@@ -50,6 +55,8 @@ public:
     // Made on first call; not filed among the named layers.
     virtual Layer* get_root_layer();
     virtual Layer* create_default_layer(const std::string& name);
+    virtual Button* create_button(const std::string& name, const Size& size);
+    virtual CheckButton* create_check_button(const std::string& name, const Size& size);
     // Buttons are made through create_layer with "Button_Layer" and
     // "CheckButton_Layer".
     virtual Layer* create_layer(const std::string& name, const std::string& type);

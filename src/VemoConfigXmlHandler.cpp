@@ -1,14 +1,9 @@
 #include "VemoConfigXmlHandler.h"
 
 #include "VemoException.h"
+#include "VemoRenderSystem.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
-
-// The render system's options are set once the renderer is part of the engine.
-#if __has_include("VemoRenderSystem.h")
-#include "VemoRenderSystem.h"
-#define VEMO_CONFIG_HAS_RENDER_SYSTEM 1
-#endif
 
 namespace vemo {
 
@@ -55,22 +50,18 @@ void Config_Xml_Handler::handle_root_element(const Xml_Attributes& attributes) {
 
 void Config_Xml_Handler::handle_render_element(const Xml_Attributes& attributes) {
     // A missing attribute takes its default, which replaces the earlier value.
+    // Without a render system (a game may remove it) there is nothing to set.
     const std::pair<const std::string*, const char*> options[] = {
         {&width_attribute_, "800"},        {&height_attribute_, "600"},
         {&deactivated_attribute_, "false"}, {&hidemouse_attribute_, "false"},
         {&zbuffer_attribute_, "true"},      {&texturefilter_attribute_, "true"},
         {&caption_attribute_, "{0,0,0,30"},
     };
-#ifdef VEMO_CONFIG_HAS_RENDER_SYSTEM
     Render_System* render_system = Root::singleton()->render_system();
     if (render_system == nullptr) return;
     for (const auto& option : options) {
         render_system->set_config_options(*option.first, attributes.get_value_as_string(*option.first, option.second));
     }
-#else
-    (void)attributes;
-    (void)options;
-#endif
 }
 
 void Config_Xml_Handler::handle_sound_element(const Xml_Attributes& /*attributes*/) {}

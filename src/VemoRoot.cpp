@@ -13,20 +13,18 @@
 #include "VemoException.h"
 #include "VemoFmodMusicManager.h"
 #include "VemoFigureManager.h"
+#include "VemoFontManager.h"
+#include "VemoImagesetManager.h"
+#include "VemoMouseCursor.h"
+#include "VemoRenderWindow.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoWindowEventUtilities.h"
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
 #include "win32/WinUser.h"
-
-// The render system's options are saved once the renderer is part of the engine.
-#if __has_include("VemoRenderSystem.h")
 #include "VemoRenderSystem.h"
-#define VEMO_ROOT_HAS_RENDER_SYSTEM 1
-#endif
 #include "VemoRenderSystemD3d9.h"
-#include "VemoRenderWindow.h"
 
 namespace vemo {
 
@@ -69,17 +67,17 @@ Root::Root(const std::string& config_file)
     render_system_ = new Render_System_D3d9();
     sound_manager_ = new DSound_Manager();
     music_manager_ = new Fmod_Music_Manager();
-    // imageset manager
+    imageset_manager_ = new Imageset_Manager();
     figure_manager_ = new Figure_Manager();
-    // font manager
+    font_manager_ = new Font_Manager();
     resource_group_manager_ = new Resource_Group_Manager();
     director_ = new Director();
-    // mouse cursor
+    mouse_cursor_ = new Mouse_Cursor();
 
     // Resource managers, registered with the group manager in this order.
-    // "ImagesetManager"
+    resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
     resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
-    // "FontManagerManager"
+    resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
     resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
     resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
 }
@@ -95,7 +93,8 @@ Root::~Root() {
 Render_Window* Root::initialise(const std::string& title) {
     start_time_ = Clock::current()->milliseconds();
     render_window_ = render_system_->initialise(title);
-    // The mouse cursor's constraint area becomes render_system_->get_rect().
+    const Rect area = render_system_->get_rect();
+    mouse_cursor_->set_constraint_area(&area);
     initialised_ = true;
     return render_window_;
 }
@@ -103,10 +102,10 @@ Render_Window* Root::initialise(const std::string& title) {
 void Root::destroy() {
     // Tear-down order.
     delete_and_clear(director_);
-    // mouse cursor
-    // imageset manager
+    delete_and_clear(mouse_cursor_);
+    delete_and_clear(imageset_manager_);
     delete_and_clear(figure_manager_);
-    // font manager
+    delete_and_clear(font_manager_);
     delete_and_clear(resource_group_manager_);
     delete_and_clear(render_system_);
     delete_and_clear(render_window_);
@@ -171,7 +170,6 @@ void Root::save_config() {
                 auto fps = config_options_.find(Config_Xml_Handler::fps_attribute_);
                 if (fps != config_options_.end()) xml.attribute(fps->first, fps->second.value);
                 xml.close_tag();
-#ifdef VEMO_ROOT_HAS_RENDER_SYSTEM
                 if (render_system_ != nullptr) {
                     // The options the configuration file can set ("FullScreen" cannot).
                     const std::string* names[] = {
@@ -188,7 +186,6 @@ void Root::save_config() {
                     }
                     xml.close_tag();
                 }
-#endif
                 xml.close_tag();
                 ok = static_cast<bool>(xml);
             }
@@ -297,7 +294,8 @@ void Root::fire_frame_render_targets() {
     for (Frame_Listener* l : listeners) {
         if (!l->frame_render_targets(event)) queue_end_rendering_ = true;
     }
-    // The mouse cursor is drawn here, on top of everything.
+    // The mouse cursor goes on top of the scene and of whatever the listeners drew.
+    if (renderer != nullptr && mouse_cursor_ != nullptr) mouse_cursor_->draw();
     if (renderer != nullptr) renderer->end_scene();
 }
 

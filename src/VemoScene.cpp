@@ -1,10 +1,15 @@
 #include "VemoScene.h"
 
 #include "VemoActionManager.h"
+#include "VemoButton.h"
+#include "VemoCheckButton.h"
 #include "VemoDefaultLayer.h"
 #include "VemoEntity.h"
 #include "VemoException.h"
+#include "VemoFigureManager.h"
+#include "VemoLabel.h"
 #include "VemoLayer.h"
+#include "VemoSprite.h"
 
 // Cameras come with the renderer; until their class is there a scene can hold none.
 #if __has_include("VemoCamera.h")
@@ -83,6 +88,23 @@ void Scene::destroy_all_cameras() {
 
 // --- entities ---
 
+Sprite* Scene::create_sprite(const std::string& name, Figure* figure) {
+    Sprite* sprite = static_cast<Sprite*>(create_entity(name, "Sprite_Entity"));
+    sprite->set_figure(figure);
+    return sprite;
+}
+
+// The figure is found first, so an unknown figure leaves no half-made sprite behind.
+Sprite* Scene::create_sprite(const std::string& name, const std::string& figure) {
+    return create_sprite(name, Figure_Manager::singleton()->get_figure(figure));
+}
+
+Label* Scene::create_label(const std::string& name, const Size& size) {
+    Label* label = static_cast<Label*>(create_entity(name, "Label_Entity"));
+    label->set_size(size);
+    return label;
+}
+
 Entity* Scene::create_entity(const std::string& name, const std::string& type) {
     if (entities_.count(name) != 0) throw scene_error(name + " entity already exists.", __LINE__, source_file);
     Entity* entity = create_entity_impl(name, type);
@@ -123,6 +145,18 @@ Layer* Scene::get_root_layer() {
 
 Layer* Scene::create_default_layer(const std::string& name) { return create_layer(name, "Default_Layer"); }
 
+Button* Scene::create_button(const std::string& name, const Size& size) {
+    Button* button = static_cast<Button*>(create_layer(name, "Button_Layer"));
+    button->set_size(size);
+    return button;
+}
+
+CheckButton* Scene::create_check_button(const std::string& name, const Size& size) {
+    CheckButton* button = static_cast<CheckButton*>(create_layer(name, "CheckButton_Layer"));
+    button->set_size(size);
+    return button;
+}
+
 Layer* Scene::create_layer(const std::string& name, const std::string& type) {
     if (layers_.count(name) != 0) throw scene_error(name + " layer already exists.", __LINE__, source_file);
     Layer* layer = create_layer_impl(name, type);
@@ -153,10 +187,16 @@ bool Scene::has_layer(const std::string& name) const { return layers_.count(name
 
 Layer* Scene::create_layer_impl(const std::string& name, const std::string& type) {
     if (type == "Root_Layer" || type == "Default_Layer") return new Default_Layer(name, this);
+    if (type == "Button_Layer") return new Button(name, this);
+    if (type == "CheckButton_Layer") return new CheckButton(name, this);
     return nullptr;
 }
 
-Entity* Scene::create_entity_impl(const std::string&, const std::string&) { return nullptr; }
+Entity* Scene::create_entity_impl(const std::string& name, const std::string& type) {
+    if (type == "Sprite_Entity") return new Sprite(name, this);
+    if (type == "Label_Entity") return new Label(name, this);
+    return nullptr;
+}
 
 // --- frame work, director link ---
 

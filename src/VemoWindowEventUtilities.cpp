@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "VemoRect.h"
+#include "VemoRenderSystem.h"
 #include "VemoRenderWindow.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventListener.h"
@@ -56,8 +57,14 @@ struct Window_Settings {
 };
 
 Window_Settings settings() {
-    // Read from the renderer once it exists in this tree.
-    return Window_Settings();
+    Window_Settings s;
+    Root* root = Root::singleton();
+    if (Render_System* rs = root ? root->render_system() : nullptr) {
+        s.caption_rect = rs->caption_rect();
+        s.hide_mouse = rs->hide_mouse();
+        s.deactivated_on_focus_change = rs->deactivated_on_focus_change();
+    }
+    return s;
 }
 
 // Listeners may add or remove listeners from inside a call: walk a copy.

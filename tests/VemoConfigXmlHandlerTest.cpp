@@ -12,46 +12,80 @@
 #include "VemoXmlAttributes.h"
 #include "support/ScratchFiles.h"
 
-#if __has_include("VemoRenderSystem.h")
 #include "VemoRenderSystem.h"
-#define CONFIG_TEST_HAS_RENDER_SYSTEM 1
-#endif
 
 using namespace vemo;
 namespace fs = std::filesystem;
 
 namespace {
 
+// A renderer with the base class's options and nothing behind them.
+class Stub_Render_System : public Render_System {
+public:
+    Render_Window* initialise(const std::string&) override { return nullptr; }
+    void shutdown() override {}
+    bool zbuffer() const override { return zbuffer_; }
+    void set_zbuffer(bool z) override { zbuffer_ = z; }
+    bool texture_filter() const override { return filter_; }
+    void set_texture_filter(bool f) override { filter_ = f; }
+    void set_world_matrix(const float*) override {}
+    void set_view_matrix(const float*) override {}
+    void set_projection_matrix(const float*) override {}
+    bool begin_scene() override { return false; }
+    void end_scene() override {}
+    void clear(unsigned long) override {}
+    void draw_line(const Render_Line*) override {}
+    void draw_reserved(const void*) override {}
+    void draw_quad(const Render_Quad*) override {}
+    Render_Texture* create_texture(const std::string&, const std::string&) override { return nullptr; }
+    Render_Texture* create_texture() override { return nullptr; }
+    void destroy_texture(Render_Texture*) override {}
+    void destroy_all_textures() override {}
+    vemo_platform::IDirect3DDevice9* device() override { return nullptr; }
+
+    bool zbuffer_ = false;
+    bool filter_ = false;
+};
+
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = vemo_test::scratch_dir();
         config_ = (dir_ / "game.cfg").string();
-        root_ = std::make_unique<Root>(config_);
+        reopen(config_);
     }
+    void TearDown() override { close(); }
 
     void restore(const std::string& content) {
         vemo_test::write_file(config_, content);
         root_->restore_config();
     }
 
-    // One Root at a time: the old one goes before the new one is made.
+    // One Root at a time: the old one goes before the new one is made. Each
+    // Root gets a fresh stand-in renderer; its own goes back before it dies.
     void reopen(const std::string& config) {
-        root_.reset();
+        close();
         root_ = std::make_unique<Root>(config);
+        own_render_system_ = root_->render_system();
+        render_system_ = std::make_unique<Stub_Render_System>();
+        root_->set_render_system(render_system_.get());
+    }
+    void close() {
+        if (root_) root_->set_render_system(own_render_system_);
+        root_.reset();
     }
 
     std::string fps_option() { return root_->config_options()["Fps"].value; }
 
-#ifdef CONFIG_TEST_HAS_RENDER_SYSTEM
     std::string render_option(const std::string& name) {
         return root_->render_system()->config_options()[name].value;
     }
-#endif
 
     fs::path dir_;
     std::string config_;
     std::unique_ptr<Root> root_;
+    std::unique_ptr<Stub_Render_System> render_system_;
+    Render_System* own_render_system_ = nullptr;
 };
 
 // Runs f with the working directory set to dir.
@@ -96,10 +130,9 @@ TEST_F(ConfigTest, DocumentElementAloneChangesNothing) {
     restore("<VemoConfig/>");
     EXPECT_EQ(fps_option(), "30");
     EXPECT_EQ(root_->fps(), 0);
-#ifdef CONFIG_TEST_HAS_RENDER_SYSTEM
     EXPECT_EQ(render_option("Zbuffer"), "false");
     EXPECT_EQ(render_option("TextureFilter"), "false");
-#endif
+    EXPECT_FALSE(render_system_->zbuffer());
 }
 
 TEST_F(ConfigTest, RootElementSetsTheFrameRate) {
@@ -168,7 +201,7 @@ TEST_F(ConfigTest, ReadingErrorsPassThrough) {
 }
 
 TEST_F(ConfigTest, DefaultFileIsVemoCfgInTheWorkingDirectory) {
-    root_.reset();
+    close();
     vemo_test::write_file(dir_ / "vemo.cfg", "<VemoConfig><Root Fps=\"15\"/></VemoConfig>");
     in_directory(dir_, [] {
         Root root;
@@ -239,7 +272,6 @@ TEST_F(ConfigTest, FailedSaveThrowsAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(fs::exists(dir_ / "taken.cfg.tmp"));
 }
 
-#ifdef CONFIG_TEST_HAS_RENDER_SYSTEM
 TEST_F(ConfigTest, RenderElementSetsAllSevenOptionsWithDefaults) {
     restore("<VemoConfig><Render Width=\"1024\"/></VemoConfig>");
     const std::pair<const char*, const char*> expected[] = {
@@ -247,6 +279,34 @@ TEST_F(ConfigTest, RenderElementSetsAllSevenOptionsWithDefaults) {
         {"Zbuffer", "true"}, {"TextureFilter", "true"}, {"Caption", "{0,0,0,30"}, {"FullScreen", "false"},
     };
     for (const auto& e : expected) EXPECT_EQ(render_option(e.first), e.second) << e.first;
+    EXPECT_TRUE(render_system_->zbuffer());
+    EXPECT_TRUE(render_system_->texture_filter());
+    EXPECT_FALSE(render_system_->hide_mouse());
+    EXPECT_EQ(render_system_->caption_rect(), Rect(0, 0, 65535, 30));
+
+    // Every attribute given, in any order; nesting does not matter.
+    restore("<VemoConfig><Sound><Render Caption=\"{1,2,3,4}\" Hidemouse=\"true\" Deactivated=\"true\" "
+            "TextureFilter=\"false\" Zbuffer=\"false\" Height=\"10\" Width=\"20\"/></Sound></VemoConfig>");
+    EXPECT_EQ(render_system_->get_rect(), Rect(0, 0, 20, 10));
+    EXPECT_TRUE(render_system_->hide_mouse());
+    EXPECT_TRUE(render_system_->deactivated_on_focus_change());
+    EXPECT_FALSE(render_system_->zbuffer());
+    EXPECT_FALSE(render_system_->texture_filter());
+    EXPECT_EQ(render_system_->caption_rect(), Rect(1, 2, 3, 4));
+}
+
+TEST_F(ConfigTest, SaveWritesTheRenderElement) {
+    root_->set_config_options("Fps", "60");
+    root_->render_system()->set_config_options("Width", "1024");
+    root_->save_config();
+    EXPECT_EQ(vemo_test::read_file(config_),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "\n"
+              "<VemoConfig >\n"
+              "    <Root Fps=\"60\" />\n"
+              "    <Render Width=\"1024\" Height=\"600\" Deactivated=\"false\" Hidemouse=\"false\" "
+              "Zbuffer=\"false\" TextureFilter=\"false\" Caption=\"{0,0,0,30}\" />\n"
+              "</VemoConfig>\n");
 }
 
 TEST_F(ConfigTest, SaveAndRestoreRoundTripTheRenderOptions) {
@@ -261,5 +321,5 @@ TEST_F(ConfigTest, SaveAndRestoreRoundTripTheRenderOptions) {
     root_->restore_config();
     EXPECT_EQ(root_->fps(), 50);
     for (const char* name : names) EXPECT_EQ(render_option(name), saved[name]) << name;
+    EXPECT_TRUE(render_system_->hide_mouse());
 }
-#endif

@@ -1,7 +1,11 @@
 // The engine's window procedure, case by case, and the message pump.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "VemoRoot.h"
 #include "support/WindowFixture.h"
+#include "support/WindowTestRenderSystem.h"
 
 using namespace vemo_platform;
 using vemo::Window_Event_Utilities;
@@ -255,4 +259,102 @@ TEST_F(WindowProcedureTest, MessagePumpHandlesEverythingWaitingAndSaysWhetherThe
     PostQuitMessage(0);
     EXPECT_TRUE(Window_Event_Utilities::message_pump());
     EXPECT_FALSE(Window_Event_Utilities::message_pump());
+}
+
+// The cases that depend on the renderer's window settings.
+namespace {
+
+class ConfiguredWindowProcedureTest : public WindowProcedureTest {
+protected:
+    void SetUp() override {
+        WindowProcedureTest::SetUp();
+        root = std::make_unique<vemo::Root>();
+        // The setter does not delete the renderer it replaces.
+        delete root->render_system();
+        root->set_render_system(renderer = new vemo_test::Window_Test_Render_System);
+    }
+    void TearDown() override {
+        root.reset();
+        WindowProcedureTest::TearDown();
+    }
+    std::unique_ptr<vemo::Root> root;
+    vemo_test::Window_Test_Render_System* renderer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConfiguredWindowProcedureTest, DeactivationMakesTheWindowInactiveWhenConfigured) {
+    renderer->set_config_options("Deactivated", "true");
+    headless::activate(nullptr);
+    EXPECT_FALSE(window->active());
+    EXPECT_EQ(calls().back(), "activation");
+    headless::activate(window->hwnd());
+    EXPECT_TRUE(window->active());
+    // Minimising also takes activation away.
+    headless::minimize(window->hwnd());
+    EXPECT_FALSE(window->active());
+    renderer->set_config_options("Deactivated", "false");
+    headless::restore(window->hwnd());
+    headless::activate(nullptr);
+    EXPECT_TRUE(window->active());
+}
+
+TEST_F(ConfiguredWindowProcedureTest, PointerIsHiddenOnlyOverTheClientAreaOfTheActiveWindow) {
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    struct Case {
+        const char* name;
+        const char* hide;
+        bool active;
+        WORD hit;
+        HCURSOR shown;
+    } cases[] = {
+        {"hidden", "true", true, HTCLIENT, nullptr},
+        {"not configured", "false", true, HTCLIENT, arrow},
+        {"inactive", "true", false, HTCLIENT, arrow},
+        {"caption area", "true", true, HTCAPTION, arrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->set_config_options("Hidemouse", c.hide);
+        window->set_active(c.active);
+        SetCursor(c.shown == nullptr ? arrow : nullptr);  // start from the other state
+        EXPECT_EQ(send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()), MAKELPARAM(c.hit, WM_MOUSEMOVE)), 0);
+        EXPECT_EQ(headless::shown_cursor(), c.shown);
+    }
+    // Moving the pointer over the window asks for the cursor each time.
+    renderer->set_config_options("Hidemouse", "true");
+    window->set_active(true);
+    SetCursor(arrow);
+    headless::move_pointer(400, 300);
+    EXPECT_EQ(headless::shown_cursor(), nullptr);
+}
+
+TEST_F(ConfiguredWindowProcedureTest, CaptionPressStartsADragOnlyInsideTheCaptionRectangle) {
+    renderer->set_config_options("Caption", "{0,0,0,30}");  // (0, 0, 65535, 30)
+    struct Case {
+        int x, y;
+        bool drags;
+    } cases[] = {{400, 29, true}, {400, 30, false}, {0, 0, true}, {65534, 0, true},
+                 // Coordinates are read unsigned: -1 is 65535, outside on the right.
+                 {-1, 5, false}};
+    // The window is at (112, 84); the pointer is where the press happened.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        window->set_drag_caption(false);
+        Window_Event_Utilities::drag_caption_delta_ = vemo::Point(-1, -1);
+        headless::move_pointer(112 + 7, 84 + 3);
+        EXPECT_EQ(send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y)), 0);
+        EXPECT_EQ(window->drag_caption(), c.drags);
+        if (c.drags) {
+            EXPECT_EQ(vemo_test::xy(Window_Event_Utilities::drag_caption_delta_), std::make_pair(7.0f, 3.0f));
+        } else {
+            EXPECT_EQ(vemo_test::xy(Window_Event_Utilities::drag_caption_delta_), std::make_pair(-1.0f, -1.0f));
+        }
+    }
+    renderer->set_config_options("Caption", "{10,5,200,40}");
+    window->set_drag_caption(false);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 20));
+    EXPECT_FALSE(window->drag_caption());
+    send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+    EXPECT_TRUE(window->drag_caption());
 }

@@ -27,8 +27,8 @@ Label* add_label(Scene* scene, Layer* layer, const std::string& name, const std:
 }
 
 void add_title_bar(Scene* scene, Layer* layer, const std::string& title) {
-    Sprite* bar = add_sprite(scene, layer, "TitleBar", "White", "White", Point(0, 0), Point(0, 0));
-    bar->set_size(Size(screen_width, 24));
+    Sprite* bar = add_sprite(scene, layer, "TitleBar", "White", "White", Point(-1, -1), Point(0, 0));
+    bar->set_size(Size(screen_width + 2, 25));
     tint(bar, Color(8, 10, 30, 170));
     add_label(scene, layer, "TitleText", "Small", title, Rect(8, 1, screen_width - 8, 23), align_left,
               Color(200, 210, 255));

@@ -8,7 +8,9 @@
 
 namespace demo {
 
-// The window's size, as vemo.cfg sets it.
+// The window's size, as vemo.cfg sets it. Pictures that fill the window
+// reach a pixel past each edge: the default view puts the window's edge
+// pixels half on, half off the picture.
 const float screen_width = 640;
 const float screen_height = 480;
 

@@ -28,13 +28,13 @@ Game_Scene::Game_Scene(Screens& screens)
       on_round_over_(this, &Game_Scene::round_over) {
     Layer* back = create_default_layer("Back");
     get_root_layer()->add_child(back);
-    add_sprite(this, back, "Sky", "Sky", "full_image", Point(0, 0), Point(0, 0));
+    add_sprite(this, back, "Sky", "Sky", "Sky", Point(-1, -1), Point(0, 0));
 
     // The playing field shakes when a meteor hits: it is a layer of its own,
     // moved as a whole.
     field_ = create_default_layer("Field");
     get_root_layer()->add_child(field_);
-    add_sprite(this, field_, "Ground", "Ground", "full_image", Point(0, 320), Point(0, 0));
+    add_sprite(this, field_, "Ground", "Ground", "Ground", Point(-1, 320), Point(0, 0));
     for (int i = 0; i < star_pool + meteor_pool; ++i) {
         const bool star = i < star_pool;
         const std::string name = (star ? "Star" : "Meteor") + std::to_string(i);

@@ -23,7 +23,7 @@ Loading_Scene::Loading_Scene(Screens& screens, const std::vector<std::string>& g
 
     Layer* layer = create_default_layer("Loading");
     get_root_layer()->add_child(layer);
-    add_sprite(this, layer, "Sky", "Sky", "full_image", Point(0, 0), Point(0, 0));
+    add_sprite(this, layer, "Sky", "Sky", "Sky", Point(-1, -1), Point(0, 0));
     add_title_bar(this, layer, "Comet Catcher - a vemo demo");
     status_ = add_label(this, layer, "Status", "Small", "Loading...", Rect(0, 230, screen_width, 254), align_center);
     add_sprite(this, layer, "BarFrame", "ProgressFrame", "ProgressFrame", Point(200, 260), Point(0, 0));

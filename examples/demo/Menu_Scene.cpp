@@ -65,7 +65,7 @@ Menu_Scene::Menu_Scene(Screens& screens)
     add_label(this, texts, "PlayText", "Small", "Play", Rect(232, 221, 408, 245), align_center);
     add_label(this, texts, "SoundText", "Small", "Sound", Rect(298, 275, 400, 299), align_left);
     add_label(this, texts, "QuitText", "Small", "Quit", Rect(232, 329, 408, 353), align_center);
-    add_label(this, texts, "Hint", "Small", "Catch the stars, dodge the rocks. Arrows or mouse steer, P pauses.",
+    add_label(this, texts, "Hint", "Small", "Catch stars, dodge rocks. Mouse or arrows steer, P pauses.",
               Rect(0, 440, screen_width, 464), align_center, Color(170, 180, 230));
     add_title_bar(this, texts, "Comet Catcher - a vemo demo");
 
@@ -74,7 +74,7 @@ Menu_Scene::Menu_Scene(Screens& screens)
 }
 
 void Menu_Scene::decorate(Layer* layer) {
-    add_sprite(this, layer, "Sky", "Sky", "full_image", Point(0, 0), Point(0, 0));
+    add_sprite(this, layer, "Sky", "Sky", "Sky", Point(-1, -1), Point(0, 0));
 
     // Twinkling stars: each fades out and in forever, at its own pace, turning as it goes.
     const Point twinkles[] = {{60, 70},   {150, 180}, {585, 60},  {470, 210}, {90, 300},

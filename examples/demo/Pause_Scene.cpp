@@ -11,8 +11,8 @@ Pause_Scene::Pause_Scene(Screens& screens, Scene* below)
       on_leave_(this, &Pause_Scene::leave) {
     Layer* back = create_default_layer("Back");
     get_root_layer()->add_child(back);
-    veil_ = add_sprite(this, back, "Veil", "White", "White", Point(0, 0), Point(0, 0));
-    veil_->set_size(Size(screen_width, screen_height));
+    veil_ = add_sprite(this, back, "Veil", "White", "White", Point(-1, -1), Point(0, 0));
+    veil_->set_size(Size(screen_width + 2, screen_height + 2));
     tint(veil_, Color(4, 6, 20, 150));
     panel_ = add_sprite(this, back, "Panel", "Panel", "Panel", Point(screen_width / 2, screen_height / 2));
 

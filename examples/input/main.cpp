@@ -46,7 +46,9 @@ WNDPROC engine_procedure = nullptr;
 
 // Installed in front of the engine's procedure with SetWindowLongPtr(GWLP_WNDPROC).
 LRESULT game_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    vemo::Scene* scene = vemo::Director::singleton()->get_run_scene();
+    // The window outlives the director at shutdown.
+    vemo::Director* director = vemo::Director::singleton();
+    vemo::Scene* scene = director ? director->get_run_scene() : nullptr;
     if (scene) {
         // Mouse messages carry client coordinates, signed 16 bits each.
         const float x = static_cast<float>(GET_X_LPARAM(lparam));
@@ -73,10 +75,18 @@ LRESULT game_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     return CallWindowProc(engine_procedure, hwnd, message, wparam, lparam);
 }
 
+void post_script(HWND hwnd);
+
 // Polls the keyboard and the pointer once a frame.
 class Polling_Listener : public vemo::Frame_Listener {
 public:
-    explicit Polling_Listener(HWND hwnd) : hwnd_(hwnd) {}
+    Polling_Listener(HWND hwnd, bool script) : hwnd_(hwnd), script_(script) {}
+    bool frame_ended(const vemo::Frame_Event&) override {
+        // The scene runs from the first frame on; the script starts after it.
+        if (script_) post_script(hwnd_);
+        script_ = false;
+        return true;
+    }
     bool frame_started(const vemo::Frame_Event& event) override {
         if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
             std::printf("escape is down: ending\n");
@@ -95,6 +105,7 @@ public:
 
 private:
     HWND hwnd_;
+    bool script_;
     unsigned long elapsed_ = 0;
 };
 
@@ -107,11 +118,11 @@ public:
     }
 };
 
-// What a user would do, as messages: a key with its character, a click, then closing.
+// What a user would do, as messages: a key (the engine's pump translates it into
+// its character on the headless desktop), clicks, then closing.
 void post_script(HWND hwnd) {
     PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(120, 80));
     PostMessage(hwnd, WM_KEYDOWN, 'A', 0x001E0001);
-    PostMessage(hwnd, WM_CHAR, 'a', 0x001E0001);
     PostMessage(hwnd, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
     PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 80));
     PostMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(120, 80));
@@ -136,12 +147,11 @@ int main(int argc, char** argv) {
 
     Input_Scene scene;
     vemo::Director::singleton()->push_scene(&scene);
-    Polling_Listener polling(hwnd);
+    Polling_Listener polling(hwnd, script);
     Close_Listener closing;
     root.add_frame_listener(&polling);
     vemo::Window_Event_Utilities::add_event_listener(&closing);
 
-    if (script) post_script(hwnd);
     root.start_rendering();
 
     vemo::Window_Event_Utilities::remove_event_listener(&closing);

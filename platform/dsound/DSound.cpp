@@ -10,10 +10,7 @@
 #include "audio_out/AudioOutput.h"
 #include "mixer/Mixer.h"
 
-#if __has_include("win32/WinBase.h")
 #include "win32/WinBase.h"
-#define VEMO_DSOUND_REGISTER 1
-#endif
 
 namespace vemo_platform {
 
@@ -298,12 +295,10 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* direct_sound, LPUNKNOWN
     return DS_OK;
 }
 
-#ifdef VEMO_DSOUND_REGISTER
 namespace {
 // "dsound.dll" exports DirectSoundCreate to LoadLibrary / GetProcAddress.
-const bool registered =
-    RegisterLibraryProc("dsound.dll", "DirectSoundCreate", reinterpret_cast<FARPROC>(&DirectSoundCreate));
+const bool registered = RegisterLibraryProc(
+    "dsound.dll", "DirectSoundCreate", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectSoundCreate)));
 }  // namespace
-#endif
 
 }  // namespace vemo_platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -425,6 +426,18 @@ private:
 }  // namespace
 
 Video_Backend* create_sdl_video_backend() {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool requested_driver = requested && *requested;
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (!requested_driver && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "vemo: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "using the headless video backend\n");
+        return nullptr;
+    }
     // Ctrl+C in a terminal should end the program as usual.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click that activates a window is delivered too, as on Windows.
@@ -432,6 +445,14 @@ Video_Backend* create_sdl_video_backend() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vemo: no display could be opened (%s); using the headless video backend\n",
                      SDL_GetError());
+        return nullptr;
+    }
+    // SDL falls back on its displayless drivers by itself; only asked for, they count.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!requested_driver && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "vemo: no display could be opened (SDL found only its %s driver); "
+                     "using the headless video backend\n", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return new Sdl_Video_Backend;

@@ -29,8 +29,10 @@ using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
-// A procedure address as GetProcAddress returns it; cast to the real type before calling.
-using FARPROC = INT_PTR (*)();
+// A procedure address as GetProcAddress returns it; cast to the real type before
+// calling. (Win32 declares it returning INT_PTR; void keeps GCC's function-cast
+// check quiet for the casts every caller makes.)
+using FARPROC = void (*)();
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

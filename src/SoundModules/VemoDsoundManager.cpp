@@ -9,19 +9,12 @@
 #include "VemoDsoundInstance.h"
 #include "VemoDsoundXmlHandler.h"
 #include "VemoException.h"
+#include "VemoRenderWindow.h"
 #include "VemoRoot.h"
 #include "dsound/DSound.h"
+#include "win32/WinBase.h"
 #include "winmm/MmSystem.h"
 
-#if __has_include("VemoRenderWindow.h")
-#include "VemoRenderWindow.h"
-#define VEMO_DSOUND_HAS_WINDOW 1
-#endif
-
-#if __has_include("win32/WinBase.h")
-#include "win32/WinBase.h"
-#define VEMO_DSOUND_RUNTIME_LOOKUP 1
-#endif
 
 namespace vemo {
 
@@ -82,15 +75,11 @@ DSound_Manager::DSound_Manager()
     config_options_["Enable"] = Config_Option("Enable", "true");
     for (Sound_Instance*& channel : channels_) channel = nullptr;
 
-#ifdef VEMO_DSOUND_RUNTIME_LOOKUP
     library_ = vemo_platform::LoadLibrary("dsound.dll");
+    // Through void (*)(): a cast that states the function type is known.
     auto create = reinterpret_cast<vemo_platform::LPDIRECTSOUNDCREATE>(
-        vemo_platform::GetProcAddress(library_, "DirectSoundCreate"));
+        reinterpret_cast<void (*)()>(vemo_platform::GetProcAddress(library_, "DirectSoundCreate")));
     if (create) create(nullptr, &direct_sound_, nullptr);
-#else
-    // Without the platform's run-time library lookup, DirectSound is linked directly.
-    vemo_platform::DirectSoundCreate(nullptr, &direct_sound_, nullptr);
-#endif
 }
 
 DSound_Manager::~DSound_Manager() {
@@ -99,9 +88,7 @@ DSound_Manager::~DSound_Manager() {
     // own reference to the device and is released when its sound unloads.
     if (direct_sound_) direct_sound_->Release();
     direct_sound_ = nullptr;
-#ifdef VEMO_DSOUND_RUNTIME_LOOKUP
     if (library_) vemo_platform::FreeLibrary(library_);
-#endif
     library_ = nullptr;
 }
 
@@ -116,13 +103,11 @@ Sound_Instance* DSound_Manager::sound_instance(const std::string& name) {
         // Without a render window the level is asked for a null window, which
         // DirectSound refuses; playing does not depend on it.
         vemo_platform::HWND window = nullptr;
-#ifdef VEMO_DSOUND_HAS_WINDOW
         Root* root = Root::singleton();
         if (root && root->render_window()) {
             window = reinterpret_cast<vemo_platform::HWND>(
                 static_cast<std::uintptr_t>(root->render_window()->window_handle()));
         }
-#endif
         if (direct_sound_) direct_sound_->SetCooperativeLevel(window, vemo_platform::DSSCL_NORMAL);
     }
     DSound* sound = static_cast<DSound*>(get_resource(name));

@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(vemo_platform::audio_output_name(), "manual");
         dir_ = scratch_dir();
         for (const char* f : {"tone440_mono22050.ogg", "tone1000_stereo44100.ogg", "truncated.ogg",
-                              "tone440_mono22050.wav"}) {
+                              "tone440_mono22050.wav", "tone440_mono22050.mp3"}) {
             std::filesystem::copy_file(std::filesystem::path(VEMO_TEST_DATA_DIR) / "audio" / f, dir_ / f);
         }
         pull(4096);  // fades left by earlier tests die out

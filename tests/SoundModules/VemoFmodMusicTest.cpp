@@ -58,8 +58,9 @@ TEST_F(Fmod_Music_Test, PlaysEveryFormatFromMemory) {
     music_file("ogg", "tone440_mono22050.ogg");
     music_file("wav", "tone440_mono22050.wav");
     music_file("stereo", "tone1000_stereo44100.ogg");
+    music_file("mp3", "tone440_mono22050.mp3");
     initialise();
-    for (const char* name : {"ogg", "wav", "stereo"}) {
+    for (const char* name : {"ogg", "wav", "stereo", "mp3"}) {
         Fmod_Music* m = piece(name);
         m->load();
         EXPECT_TRUE(m->is_loaded());

@@ -55,7 +55,7 @@ std::vector<Image_Def> draw_ui(Canvas& c) {
     std::vector<Image_Def> images;
     const Button_Look looks[4] = {
         {"Normal", 0x4a7ee8, 0x2447a8, 0x9cc0ff, 1.0f, 0.0f},
-        {"Hover", 0x6a9cff, 0x3462d0, 0xe6f0ff, 1.0f, 0.0f},
+        {"Hover", 0x8cb8ff, 0x4a7cec, 0xffffff, 1.0f, 0.0f},
         {"Pushed", 0x1f3c8a, 0x3a64c4, 0x9cc0ff, 1.0f, 2.0f},
         {"Disabled", 0x8a8f9c, 0x5c606a, 0xb0b4bc, 0.75f, 0.0f},
     };

@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
         Canvas sky(256, 256);
         draw_sky(sky);
         check(sky.save_dds((boot / "sky.dds").string()), boot / "sky.dds");
-        check(write_imageset((boot / "sky.imageset").string(), "Sky", "sky.dds", 256, 256, {}), boot / "sky.imageset");
-        write_figure_file(boot, single_figure("Sky", "Sky", "full_image", 640, 480));
+        // The named images keep a pixel off the edges that filtering would wrap round.
+        check(write_imageset((boot / "sky.imageset").string(), "Sky", "sky.dds", 256, 256, {{"Sky", 1, 1, 254, 254}}),
+              boot / "sky.imageset");
+        write_figure_file(boot, single_figure("Sky", "Sky", "Sky", 642, 482));
         write_figure_file(boot, single_figure("ProgressFrame", "UI", "ProgressFrame", 240, 20));
         write_figure_file(boot, single_figure("ProgressFill", "UI", "ProgressFill", 232, 12));
         write_figure_file(boot, single_figure("Panel", "UI", "Panel", 256, 160));
@@ -123,9 +125,9 @@ int main(int argc, char** argv) {
         Canvas ground(512, 128);
         draw_ground(ground);
         check(ground.save_png((game / "ground.png").string()), game / "ground.png");
-        check(write_imageset((game / "ground.imageset").string(), "Ground", "ground.png", 512, 128, {}),
+        check(write_imageset((game / "ground.imageset").string(), "Ground", "ground.png", 512, 128, {{"Ground", 0, 1, 512, 126}}),
               game / "ground.imageset");
-        write_figure_file(game, single_figure("Ground", "Ground", "full_image", 640, 160));
+        write_figure_file(game, single_figure("Ground", "Ground", "Ground", 642, 160));
         write_figure_file(game, strip_figure("Star", "Sprites", "Star", 8, 32, 32, "spin", 0.8f));
         write_figure_file(game, strip_figure("Meteor", "Sprites", "Meteor", 2, 40, 40, "", 0));
         write_figure_file(game, strip_figure("Burst", "Sprites", "Burst", 4, 32, 32, "pop", 0.24f));

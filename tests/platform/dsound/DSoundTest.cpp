@@ -1,4 +1,5 @@
 #include "dsound/DSound.h"
+#include "win32/WinBase.h"
 
 #include <cstring>
 
@@ -208,4 +209,12 @@ TEST(DSound_Constants, EngineBufferFlagsAreTheDocumentedBits) {
     EXPECT_EQ(DSBPLAY_LOOPING, 1u);
     EXPECT_EQ(DSSCL_NORMAL, 1u);
     EXPECT_EQ(static_cast<std::uint32_t>(DSERR_CONTROLUNAVAIL), 0x8878001Eu);
+}
+
+TEST(DSound_Library, DirectSoundCreateIsFoundInDsoundDll) {
+    HMODULE lib = LoadLibrary("dsound.dll");
+    ASSERT_NE(lib, nullptr);
+    auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "DirectSoundCreate")));
+    EXPECT_EQ(create, &DirectSoundCreate);
+    FreeLibrary(lib);
 }

@@ -89,6 +89,17 @@ TEST_F(Fmod_Test, DecodesOggAndWavFromMemoryAtTheirPitch) {
     }
 }
 
+TEST_F(Fmod_Test, DecodesMp3) {
+    FSOUND_SAMPLE* s = load(0, read_file("tone440_mono22050.mp3"));
+    ASSERT_NE(s, nullptr) << FSOUND_GetError();
+    // The encoder's delay and padding are taken off (gapless decoding).
+    EXPECT_NEAR(FSOUND_Sample_GetLength(s), 11025, 1200);
+    FSOUND_PlaySound(0, s);
+    auto left = channel(pull(20000), 0, 1000);
+    EXPECT_NEAR(zero_crossings(left), 2 * 440.0 * 19000 / 44100, 6);
+    EXPECT_GT(tone_amplitude(left, 440, 44100), 10000);
+}
+
 TEST_F(Fmod_Test, StereoOggKeepsBothSides) {
     FSOUND_SAMPLE* s = load(FSOUND_FREE, read_file("tone1000_stereo44100.ogg"));
     ASSERT_NE(s, nullptr);

@@ -6,8 +6,9 @@ using namespace vemo_platform;
 
 namespace {
 
-INT_PTR fake_create() { return 42; }
-INT_PTR other_create() { return 7; }
+int fake_create() { return 42; }
+int other_create() { return 7; }
+int call(FARPROC proc) { return reinterpret_cast<int (*)()>(proc)(); }
 
 class WinBaseTest : public ::testing::Test {
 protected:
@@ -25,7 +26,7 @@ TEST_F(WinBaseTest, RegisteredProcIsFoundThroughLoadLibraryAndGetProcAddress) {
         ASSERT_NE(lib, nullptr);
         FARPROC proc = GetProcAddress(lib, "Create");
         ASSERT_NE(proc, nullptr);
-        EXPECT_EQ(proc(), 42);
+        EXPECT_EQ(call(proc), 42);
         EXPECT_EQ(GetModuleHandleA("vemotest.dll"), lib);
         EXPECT_TRUE(FreeLibrary(lib));
     }
@@ -53,7 +54,7 @@ TEST_F(WinBaseTest, RegisteringAgainReplacesTheFunction) {
     RegisterLibraryProc("vemotest.dll", "Create", reinterpret_cast<FARPROC>(&other_create));
     HMODULE lib = LoadLibraryA("vemotest.dll");
     ASSERT_NE(lib, nullptr);
-    EXPECT_EQ(GetProcAddress(lib, "Create")(), 7);
+    EXPECT_EQ(call(GetProcAddress(lib, "Create")), 7);
     FreeLibrary(lib);
 }
 

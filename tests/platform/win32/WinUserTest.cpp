@@ -398,16 +398,38 @@ TEST_F(WinUserTest, DesktopMetricsCursorsAndFrames) {
 }
 
 // The backend choice runs in a fresh process, where no backend exists yet.
-TEST(WinVideoBackendTest, FallsBackToHeadlessWithOneLineWhenNoDisplayOpens) {
+struct No_Display_Case {
+    const char* name;
+    const char* sdl_driver;  // null: not set
+    const char* reason;
+};
+
+class NoDisplayTest : public ::testing::TestWithParam<No_Display_Case> {};
+
+TEST_P(NoDisplayTest, FallsBackToHeadlessWithOneLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const No_Display_Case& c = GetParam();
     EXPECT_EXIT(
         {
             unsetenv("VEMO_VIDEO");
-            setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (c.sdl_driver) {
+                setenv("SDL_VIDEODRIVER", c.sdl_driver, 1);
+            } else {
+                unsetenv("SDL_VIDEODRIVER");
+            }
             std::exit(headless::in_use() && GetSystemMetrics(SM_CXSCREEN) == 1024 ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "vemo: no display could be opened .*; using the headless video backend");
+        ::testing::ExitedWithCode(0),
+        std::string("^vemo: no display could be opened \\(") + c.reason + ".*\\); using the headless video backend\n$");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDisplayTest,
+    ::testing::Values(No_Display_Case{"NoDisplayVariables", nullptr, "neither DISPLAY nor WAYLAND_DISPLAY"},
+                      No_Display_Case{"UnusableDriver", "no-such-video-driver", ""}),
+    [](const ::testing::TestParamInfo<No_Display_Case>& info) { return std::string(info.param.name); });
 
 class SdlVideoBackendTest : public ::testing::TestWithParam<const char*> {};
 

@@ -1,0 +1,96 @@
+// The software mixer and the decoders.
+//   BM_Mix32Voices: 32 looping voices (mono and stereo, 8 to 48 kHz, panned,
+//     at different volumes) mixed to 44100 Hz stereo in device-sized blocks;
+//     one iteration is one second of output, so its CPU time over one second
+//     is the share of one core the mixing takes.
+//   BM_DecodeOggPiece: a 3-minute Ogg Vorbis piece decoded from memory by
+//     FSOUND_Sample_Load; the rate is MB of PCM per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio_out/AudioOutput.h"
+#include "fmod/Fmod.h"
+#include "mixer/Mixer.h"
+
+namespace {
+
+using namespace vemo_platform;
+
+void BM_Mix32Voices(benchmark::State& state) {
+    Mixer mixer(44100);
+    const int rates[] = {8000, 11025, 22050, 44100, 48000, 32000, 16000, 24000};
+    for (int v = 0; v < 32; ++v) {
+        auto pcm = std::make_shared<Pcm_Data>();
+        pcm->channels = v % 3 == 0 ? 2 : 1;
+        const int rate = rates[v % 8];
+        const int frames = rate / 2 + v * 37;
+        for (int f = 0; f < frames; ++f) {
+            const auto s = static_cast<std::int16_t>(3000 * std::sin(0.05 * (v + 1) * f));
+            for (int c = 0; c < pcm->channels; ++c) pcm->samples.push_back(s);
+        }
+        const int id = mixer.add_voice(pcm, rate);
+        mixer.set_gain(id, 0.2f + 0.02f * v, 0.9f - 0.02f * v);
+        mixer.play(id, true);
+    }
+    std::vector<std::int16_t> block(1024 * 2);
+    for (auto _ : state) {
+        for (int done = 0; done < 44100; done += 1024) {
+            const int n = std::min(1024, 44100 - done);
+            mixer.mix(block.data(), n);
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["audio_seconds"] = benchmark::Counter(static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Mix32Voices)->Unit(benchmark::kMillisecond);
+
+std::vector<char> read_file(const std::string& path) {
+    std::vector<char> v;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return v;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
+    std::fclose(f);
+    return v;
+}
+
+// tests/data, found beside this source file.
+std::string data_dir() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("bench/")) + "tests/data";
+}
+
+void BM_DecodeOggPiece(benchmark::State& state) {
+    // 360 chained half-second stereo links at 44100 Hz: three minutes.
+    const std::vector<char> link = read_file(data_dir() + "/audio/tone1000_stereo44100.ogg");
+    if (link.empty()) {
+        state.SkipWithError("missing tests/data/audio/tone1000_stereo44100.ogg");
+        return;
+    }
+    std::vector<char> piece;
+    for (int i = 0; i < 360; ++i) piece.insert(piece.end(), link.begin(), link.end());
+    audio_set_manual(true);
+    FSOUND_Init(44100, 32, 0);
+    double pcm_bytes = 0;
+    for (auto _ : state) {
+        FSOUND_SAMPLE* s = FSOUND_Sample_Load(FSOUND_UNMANAGED, piece.data(), FSOUND_LOADMEMORY, 0,
+                                              static_cast<int>(piece.size()));
+        if (!s) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        pcm_bytes += FSOUND_Sample_GetLength(s) * 4.0;
+        state.counters["piece_seconds"] = FSOUND_Sample_GetLength(s) / 44100.0;
+        FSOUND_Sample_Free(s);
+    }
+    FSOUND_Close();
+    state.counters["PCM_MB_per_s"] = benchmark::Counter(pcm_bytes / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeOggPiece)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "VemoColorRect.h"
+#include "VemoImage.h"
+#include "VemoPoint.h"
+#include "VemoPrerequisites.h"
+#include "VemoRect.h"
+#include "VemoRenderBlend.h"
+#include "VemoRenderQuad.h"
+#include "VemoResource.h"
+#include "VemoSize.h"
+#include "VemoUtility.h"
+
+namespace vemo {
+
+// One texture and the named images cut from it. Loading creates the texture,
+// unloading gives it back; the images stay defined throughout.
+class Imageset : public Resource {
+public:
+    typedef std::map<std::string, Image, vemo_utility::fast_less_compare> Image_Map;
+
+    // Unloaded; defines "full_image" over the whole native size.
+    Imageset(const std::string& name, const std::string& image_file,
+             const std::string& resource_group, const Size& native_size);
+    // Around an existing texture; no image defined.
+    Imageset(const std::string& name, Render_Texture* texture);
+    Imageset(const Imageset&) = default;
+    Imageset& operator=(const Imageset&) = default;
+    // Gives the texture back to the render system.
+    virtual ~Imageset();
+
+    virtual void prepare() override;
+    virtual void unprepare() override;
+    virtual void load() override;
+    virtual void unload() override;
+
+    // A name already defined throws scene_error.
+    void define_image(const std::string& name, const Rect& area);
+    void define_image(const std::string& name, const Point& position, const Size& size);
+    void undefine_image(const std::string& name);
+    void undefine_all_images();
+    // An absent name throws scene_error.
+    Image& get_image(const std::string& name);
+    bool is_image_defined(const std::string& name) const;
+    unsigned int get_image_count() const { return static_cast<unsigned int>(images_.size()); }
+    Size get_image_size(const std::string& name);
+    float get_image_width(const std::string& name);
+    float get_image_height(const std::string& name);
+
+    Size get_native_size() const { return native_size_; }
+    // Affects the texture coordinates of later draws only.
+    void set_native_size(const Size& size) { native_size_ = size; }
+    Render_Texture* get_texture() const { return texture_; }
+
+    // Fills the shared quad and hands it to the render system at once.
+    void draw(const Point positions[4], const Point texture_coordinates[4],
+              const Color_Rect& colours, Render_Blend blend);
+
+private:
+    Render_Quad quad_;
+    Size native_size_;
+    Image_Map images_;
+    Render_Texture* texture_;
+    std::string image_file_;
+    std::string resource_group_;
+};
+
+}  // namespace vemo

@@ -1,0 +1,79 @@
+#include "VemoFontXmlHandler.h"
+
+#include "VemoException.h"
+#include "VemoImageFont.h"
+#include "VemoRoot.h"
+#include "VemoXmlAttributes.h"
+#include "VemoXmlParser.h"
+
+namespace vemo {
+
+namespace {
+const char* const source_file = "src/VemoFontXmlHandler";
+}
+
+const std::string Font_Xml_Handler::font_element_("Font");
+const std::string Font_Xml_Handler::letter_element_("Letter");
+const std::string Font_Xml_Handler::font_name_attribute("Name");
+const std::string Font_Xml_Handler::font_type_attribute("Type");
+const std::string Font_Xml_Handler::font_width_attribute("Width");
+const std::string Font_Xml_Handler::font_height_attribute("Height");
+const std::string Font_Xml_Handler::letter_codepoint_attribute("Codepoint");
+const std::string Font_Xml_Handler::letter_value_attribute("Value");
+
+Font_Xml_Handler::Font_Xml_Handler(const std::string& filename, const std::string& resource_group)
+    : font_(nullptr), resource_group_(resource_group) {
+    try {
+        Root::singleton()->xml_parser()->parse_xml_file(*this, filename, resource_group);
+    } catch (...) {
+        // A half-read font never reaches the manager.
+        delete font_;
+        font_ = nullptr;
+        throw;
+    }
+}
+
+Font_Xml_Handler::~Font_Xml_Handler() {}
+
+const std::string& Font_Xml_Handler::get_object_name() const { return font_->get_name(); }
+
+void Font_Xml_Handler::element_start(const std::string& element, const Xml_Attributes& attributes) {
+    if (element == font_element_)
+        element_font_start(attributes);
+    else if (element == letter_element_)
+        element_letter_start(attributes);
+}
+
+void Font_Xml_Handler::element_end(const std::string& element) {
+    if (element == font_element_)
+        element_font_end();
+    else if (element == letter_element_)
+        element_letter_end();
+}
+
+void Font_Xml_Handler::element_font_start(const Xml_Attributes& attributes) {
+    type_ = attributes.get_value_as_string(font_type_attribute, "");
+    const std::string name = attributes.get_value_as_string(font_name_attribute, "");
+    const int width = attributes.get_value_as_integer(font_width_attribute, 0);
+    const int height = attributes.get_value_as_integer(font_height_attribute, 0);
+    if (type_ == "Pixmap") {
+        // A second Font element takes over; the first one would otherwise be lost.
+        delete font_;
+        font_ = nullptr;
+        font_ = new Image_Font(name, width, height);
+    }
+}
+
+void Font_Xml_Handler::element_letter_start(const Xml_Attributes& attributes) {
+    if (!font_) throw xml_error("Attempt to access null object.", __LINE__, source_file);
+    if (type_ != "Pixmap") return;
+    const int codepoint = attributes.get_value_as_integer(letter_codepoint_attribute, 0);
+    const std::string value = attributes.get_value_as_string(letter_value_attribute, "");
+    static_cast<Image_Font*>(font_)->define_letter(static_cast<char>(codepoint & 0xFF), value);
+}
+
+void Font_Xml_Handler::element_font_end() {}
+
+void Font_Xml_Handler::element_letter_end() {}
+
+}  // namespace vemo
