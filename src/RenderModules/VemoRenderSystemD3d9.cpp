@@ -67,7 +67,14 @@ Render_Window* Render_System_D3d9::initialise(const std::string& title) {
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d_) throw render_error("Can't create D3D interface", __LINE__, source_file);
     create_render_window(title);
-    initialise_buffer();
+    try {
+        initialise_buffer();
+    } catch (...) {
+        // Root never receives the window, so it goes here.
+        delete window_;
+        window_ = nullptr;
+        throw;
+    }
     set_world_matrix(nullptr);
     set_view_matrix(nullptr);
     set_projection_matrix(nullptr);

@@ -84,6 +84,8 @@ protected:
         D3D9_ClearFaults();
         Clock::set_current(nullptr);
         if (rs_ && rs_->device()) D3D9_SetCallLog(rs_->device(), nullptr);
+        // The renderer leaves its textures to their owners: here, the test.
+        if (rs_) rs_->destroy_all_textures();
         root_.reset();
         headless::reset();
         Window_Event_Utilities::render_window_ = nullptr;
