@@ -1,5 +1,6 @@
 // Built against an installed vemo, by pkg-config and by find_package.
 #include <Vemo.h>
+#include <win32/WinUser.h>
 
 #include <cstdio>
 
@@ -18,6 +19,10 @@ int main() {
         root.start_rendering();
         if (stop.frames_ != 3 || root.fps() != 100) return 1;
     }
+    // Input the Win32 way works from the installed headers too.
+    vemo_platform::POINT p{0, 0};
+    vemo_platform::GetCursorPos(&p);
+    if (vemo_platform::GetAsyncKeyState(0x41) != 0) return 1;
     std::puts("consumer ok");
     return vemo::Root::singleton() == nullptr ? 0 : 1;
 }
