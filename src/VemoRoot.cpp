@@ -62,25 +62,31 @@ Root::Root(const std::string& config_file)
     // "Fps" reads "30" but does not limit frames until it is set.
     config_options_["Fps"] = Config_Option("Fps", "30");
 
-    // Managers, in construction order.
-    xml_parser_ = new TinyXml_Parser();
-    resource_provider_ = new Default_Resource_Provider();
-    render_system_ = new Render_System_D3d9();
-    sound_manager_ = new DSound_Manager();
-    music_manager_ = new Fmod_Music_Manager();
-    imageset_manager_ = new Imageset_Manager();
-    figure_manager_ = new Figure_Manager();
-    font_manager_ = new Font_Manager();
-    resource_group_manager_ = new Resource_Group_Manager();
-    director_ = new Director();
-    mouse_cursor_ = new Mouse_Cursor();
+    // A manager that fails to construct must not leak the ones made before it.
+    try {
+        // Managers, in construction order.
+        xml_parser_ = new TinyXml_Parser();
+        resource_provider_ = new Default_Resource_Provider();
+        render_system_ = new Render_System_D3d9();
+        sound_manager_ = new DSound_Manager();
+        music_manager_ = new Fmod_Music_Manager();
+        imageset_manager_ = new Imageset_Manager();
+        figure_manager_ = new Figure_Manager();
+        font_manager_ = new Font_Manager();
+        resource_group_manager_ = new Resource_Group_Manager();
+        director_ = new Director();
+        mouse_cursor_ = new Mouse_Cursor();
 
-    // Resource managers, registered with the group manager in this order.
-    resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
-    resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
-    resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
-    resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
-    resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+        // Resource managers, registered with the group manager in this order.
+        resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
+        resource_group_manager_->register_resource_manager("FigureManager", figure_manager_);
+        resource_group_manager_->register_resource_manager("FontManagerManager", font_manager_);
+        resource_group_manager_->register_resource_manager("SoundManager", sound_manager_);
+        resource_group_manager_->register_resource_manager("MusicManager", music_manager_);
+    } catch (...) {
+        destroy();
+        throw;
+    }
 }
 
 Root::~Root() {
