@@ -13,39 +13,12 @@
 #include "support/ScratchFiles.h"
 
 #include "VemoRenderSystem.h"
+#include "support/FakeRenderSystem.h"
 
 using namespace vemo;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A renderer with the base class's options and nothing behind them.
-class Stub_Render_System : public Render_System {
-public:
-    Render_Window* initialise(const std::string&) override { return nullptr; }
-    void shutdown() override {}
-    bool zbuffer() const override { return zbuffer_; }
-    void set_zbuffer(bool z) override { zbuffer_ = z; }
-    bool texture_filter() const override { return filter_; }
-    void set_texture_filter(bool f) override { filter_ = f; }
-    void set_world_matrix(const float*) override {}
-    void set_view_matrix(const float*) override {}
-    void set_projection_matrix(const float*) override {}
-    bool begin_scene() override { return false; }
-    void end_scene() override {}
-    void clear(unsigned long) override {}
-    void draw_line(const Render_Line*) override {}
-    void draw_reserved(const void*) override {}
-    void draw_quad(const Render_Quad*) override {}
-    Render_Texture* create_texture(const std::string&, const std::string&) override { return nullptr; }
-    Render_Texture* create_texture() override { return nullptr; }
-    void destroy_texture(Render_Texture*) override {}
-    void destroy_all_textures() override {}
-    vemo_platform::IDirect3DDevice9* device() override { return nullptr; }
-
-    bool zbuffer_ = false;
-    bool filter_ = false;
-};
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -67,7 +40,7 @@ protected:
         close();
         root_ = std::make_unique<Root>(config);
         own_render_system_ = root_->render_system();
-        render_system_ = std::make_unique<Stub_Render_System>();
+        render_system_ = std::make_unique<vemo_test::Fake_Render_System>();
         root_->set_render_system(render_system_.get());
     }
     void close() {
@@ -84,7 +57,7 @@ protected:
     fs::path dir_;
     std::string config_;
     std::unique_ptr<Root> root_;
-    std::unique_ptr<Stub_Render_System> render_system_;
+    std::unique_ptr<vemo_test::Fake_Render_System> render_system_;
     Render_System* own_render_system_ = nullptr;
 };
 

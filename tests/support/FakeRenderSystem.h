@@ -33,10 +33,10 @@ public:
 
     vemo::Render_Window* initialise(const std::string&) override { return nullptr; }
     void shutdown() override {}
-    bool zbuffer() const override { return false; }
-    void set_zbuffer(bool) override {}
-    bool texture_filter() const override { return false; }
-    void set_texture_filter(bool) override {}
+    bool zbuffer() const override { return zbuffer_on; }
+    void set_zbuffer(bool on) override { zbuffer_on = on; }
+    bool texture_filter() const override { return filter_on; }
+    void set_texture_filter(bool on) override { filter_on = on; }
     void set_world_matrix(const float*) override {}
     void set_view_matrix(const float*) override {}
     void set_projection_matrix(const float*) override {}
@@ -78,6 +78,8 @@ public:
     std::vector<vemo::Render_Texture*> destroyed;
     vemo::Size texture_size{256.0f, 128.0f};
     std::string missing_file;
+    bool zbuffer_on = false;
+    bool filter_on = false;
 };
 
 }  // namespace vemo_test
