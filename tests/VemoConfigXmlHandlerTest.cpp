@@ -61,19 +61,6 @@ protected:
     Render_System* own_render_system_ = nullptr;
 };
 
-// Runs f with the working directory set to dir.
-void in_directory(const fs::path& dir, const std::function<void()>& f) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    try {
-        f();
-    } catch (...) {
-        fs::current_path(previous);
-        throw;
-    }
-    fs::current_path(previous);
-}
-
 }  // namespace
 
 TEST(ConfigXmlHandlerNamesTest, PublishesTheFileNames) {
@@ -176,7 +163,7 @@ TEST_F(ConfigTest, ReadingErrorsPassThrough) {
 TEST_F(ConfigTest, DefaultFileIsVemoCfgInTheWorkingDirectory) {
     close();
     vemo_test::write_file(dir_ / "vemo.cfg", "<VemoConfig><Root Fps=\"15\"/></VemoConfig>");
-    in_directory(dir_, [] {
+    vemo_test::in_directory(dir_, [] {
         Root root;
         root.resource_provider()->set_resource_group_directory("", "elsewhere");
         root.restore_config();

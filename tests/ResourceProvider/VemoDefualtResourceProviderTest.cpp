@@ -61,19 +61,6 @@ protected:
     fs::path dir_;
 };
 
-// Runs f with the working directory set to dir.
-void in_directory(const fs::path& dir, const std::function<void()>& f) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    try {
-        f();
-    } catch (...) {
-        fs::current_path(previous);
-        throw;
-    }
-    fs::current_path(previous);
-}
-
 }  // namespace
 
 TEST_F(DefaultResourceProviderTest, DirectoriesGetATrailingSeparator) {
@@ -122,7 +109,7 @@ TEST_F(DefaultResourceProviderTest, EmptyGroupOrGroupWithoutDirectoryUsesTheBare
     vemo_test::write_file(dir_ / "other" / "here.txt", "other");
     provider_.set_resource_group_directory("", (dir_ / "other").string());
     provider_.set_resource_group_directory("g", (dir_ / "other").string());
-    in_directory(dir_, [&] {
+    vemo_test::in_directory(dir_, [&] {
         EXPECT_EQ(load("here.txt", ""), "cwd");
         EXPECT_EQ(load("here.txt", "unknown"), "cwd");
         EXPECT_EQ(provider_.get_resource_group_directory("blank"), "");
@@ -198,7 +185,7 @@ TEST_F(DefaultResourceProviderTest, ListingAMissingDirectoryGivesNothing) {
 TEST_F(DefaultResourceProviderTest, GroupWithoutDirectoryListsTheWorkingDirectory) {
     vemo_test::write_file(dir_ / "x.font", "");
     fs::create_directories(dir_ / "y.font");
-    in_directory(dir_, [&] {
+    vemo_test::in_directory(dir_, [&] {
         EXPECT_EQ(list("*.font", "nodir"), Names{"x.font"});
         EXPECT_EQ(list("*.font", ""), Names{"x.font"});
     });
