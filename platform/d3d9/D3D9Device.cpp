@@ -2,9 +2,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "d3d9/D3D9.h"
 #include "d3d9/D3D9Dxt.h"
+#include "d3d9/D3D9RasterQueue.h"
 #include "d3d9/D3D9Rasterizer.h"
 #include "stb_image_write.h"
 #include "win32/WinPresent.h"
@@ -30,6 +32,9 @@ public:
     D3DPOOL pool() const { return pool_; }
 
 protected:
+    // Waits for the device's queued draws, which may read this resource.
+    void finish_drawing();
+
     Device* device_;
     D3DPOOL pool_;
 };
@@ -84,8 +89,10 @@ public:
         *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0, width_, height_};
         return D3D_OK;
     }
+    ~Texture() override { finish_drawing(); }
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
         if (level != 0 || !locked || locked_) return D3DERR_INVALIDCALL;
+        finish_drawing();
         const UINT block = dxt_block_bytes(format_);
         if (block) {
             if (rect) return D3DERR_INVALIDCALL;
@@ -193,7 +200,11 @@ public:
     std::vector<std::string>* log() { return log_; }
 
     // ---- Hooks ----
+    // Every queued draw is in the back buffer once this returns.
+    void finish_drawing() { queue_->finish(); }
+
     D3D9Frame frame() const {
+        queue_->finish();
         D3D9Frame f;
         f.width = pp_.BackBufferWidth;
         f.height = pp_.BackBufferHeight;
@@ -204,6 +215,7 @@ public:
     bool opaque_back_buffer() const { return pp_.BackBufferFormat != D3DFMT_A8R8G8B8; }
     bool write_back_buffer(const std::uint32_t* pixels, UINT w, UINT h) {
         if (w != pp_.BackBufferWidth || h != pp_.BackBufferHeight || !pixels) return false;
+        queue_->finish();
         std::memcpy(back_.data(), pixels, back_.size() * 4);
         return true;
     }
@@ -239,6 +251,7 @@ public:
         if (HRESULT hr = fault(D3D9Fault::PRESENT)) return hr;
         if (loss != D3D9LossState::NONE) return D3DERR_DEVICELOST;
         if (in_scene_) return D3DERR_INVALIDCALL;
+        queue_->finish();
         ++presents_;
         const HWND window = override_window ? override_window : pp_.hDeviceWindow;
         if (window) PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
@@ -264,6 +277,7 @@ public:
                         number(z) + " " + std::to_string(stencil));
         if (count > 0 && !rects) return D3DERR_INVALIDCALL;
         if ((flags & D3DCLEAR_ZBUFFER) && depth_.empty()) return D3DERR_INVALIDCALL;
+        queue_->finish();
         const std::uint16_t dz = static_cast<std::uint16_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f));
         const int vx0 = static_cast<int>(viewport_.X), vy0 = static_cast<int>(viewport_.Y);
         const int vx1 = vx0 + static_cast<int>(viewport_.Width), vy1 = vy0 + static_cast<int>(viewport_.Height);
@@ -510,6 +524,7 @@ private:
 public:
     // Back buffers, depth buffer and every state at Direct3D's defaults.
     void apply_parameters(const D3DPRESENT_PARAMETERS& pp) {
+        queue_->finish();
         pp_ = pp;
         if (!pp_.hDeviceWindow) pp_.hDeviceWindow = focus_;
         // A full-screen device owns the screen; a windowed one draws into its window.
@@ -626,6 +641,7 @@ private:
     void update_state() {
         if (!state_dirty_) return;
         state_dirty_ = false;
+        ++state_version_;
         raster::State& s = state_;
         const DWORD* rs = render_states_;
         s.clip_x0 = static_cast<int>(viewport_.X);
@@ -791,12 +807,12 @@ private:
         return r;
     }
 
-    void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c, const raster::Target& target) {
+    void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c) {
         const unsigned ca = outcode(a), cb = outcode(b), cc = outcode(c);
         if ((ca & cb & cc) != 0) return;
         if ((ca | cb | cc) == 0 || !render_states_[D3DRS_CLIPPING]) {
             if ((ca | cb | cc) & 64) return;
-            raster::draw_triangle(target, state_, project(a), project(b), project(c));
+            queue_->triangle(project(a), project(b), project(c));
             return;
         }
         // Sutherland-Hodgman against the planes the triangle crosses.
@@ -826,12 +842,12 @@ private:
         raster::Vertex prev = project(poly[cur][1]);
         for (int i = 2; i < n; ++i) {
             const raster::Vertex next = project(poly[cur][i]);
-            raster::draw_triangle(target, state_, first, prev, next);
+            queue_->triangle(first, prev, next);
             prev = next;
         }
     }
 
-    void line(const Clip_Vertex& a, const Clip_Vertex& b, const raster::Target& target) {
+    void line(const Clip_Vertex& a, const Clip_Vertex& b) {
         Clip_Vertex p = a, q = b;
         const unsigned ca = outcode(p), cb = outcode(q);
         if ((ca & cb) != 0) return;
@@ -843,7 +859,7 @@ private:
                 else if (dq < 0) q = lerp(p, q, dp / (dp - dq));
             }
         }
-        raster::draw_line(target, state_, project(p), project(q));
+        queue_->line(project(p), project(q));
     }
 
     struct Layout {
@@ -898,6 +914,8 @@ private:
         target.height = static_cast<int>(pp_.BackBufferHeight);
         target.depth = depth_.empty() ? nullptr : depth_.data();
         target.depth_floor = &depth_floor_;
+        queue_->set_target(target);
+        queue_->set_state(state_, state_version_);
 
         const std::uint8_t* index_data = ib ? ib->data().data() : nullptr;
         const std::size_t index_size = ib && ib->format() == D3DFMT_INDEX32 ? 4 : 2;
@@ -929,29 +947,29 @@ private:
         switch (type) {
             case D3DPT_TRIANGLELIST:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(3 * t, v0) && load(3 * t + 1, v1) && load(3 * t + 2, v2)) triangle(v0, v1, v2, target);
+                    if (load(3 * t, v0) && load(3 * t + 1, v1) && load(3 * t + 2, v2)) triangle(v0, v1, v2);
                 }
                 break;
             case D3DPT_TRIANGLESTRIP:
                 for (UINT t = 0; t < count; ++t) {
                     if (!(load(t, v0) && load(t + 1, v1) && load(t + 2, v2))) continue;
-                    if (t & 1) triangle(v1, v0, v2, target);
-                    else triangle(v0, v1, v2, target);
+                    if (t & 1) triangle(v1, v0, v2);
+                    else triangle(v0, v1, v2);
                 }
                 break;
             case D3DPT_TRIANGLEFAN:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(0, v0) && load(t + 1, v1) && load(t + 2, v2)) triangle(v0, v1, v2, target);
+                    if (load(0, v0) && load(t + 1, v1) && load(t + 2, v2)) triangle(v0, v1, v2);
                 }
                 break;
             case D3DPT_LINELIST:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(2 * t, v0) && load(2 * t + 1, v1)) line(v0, v1, target);
+                    if (load(2 * t, v0) && load(2 * t + 1, v1)) line(v0, v1);
                 }
                 break;
             case D3DPT_LINESTRIP:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(t, v0) && load(t + 1, v1)) line(v0, v1, target);
+                    if (load(t, v0) && load(t + 1, v1)) line(v0, v1);
                 }
                 break;
             default:
@@ -970,6 +988,8 @@ private:
     std::vector<std::uint32_t> back_;
     std::vector<std::uint16_t> depth_;
     std::uint16_t depth_floor_ = 0xFFFF;
+    // After the buffers: it is destroyed, and its draws finished, first.
+    std::unique_ptr<Raster_Queue> queue_ = std::make_unique<Raster_Queue>(Raster_Queue::default_workers());
     DWORD render_states_[D3DRS_COUNT];
     DWORD stage_states_[8][D3DTSS_COUNT];
     DWORD sampler_states_[16][D3DSAMP_COUNT];
@@ -984,6 +1004,7 @@ private:
     Texture* textures_[8] = {};
     bool in_scene_ = false;
     bool state_dirty_ = true;
+    std::uint64_t state_version_ = 0;
     raster::State state_;
     Layout layout_;
     std::uint64_t presents_ = 0;
@@ -995,6 +1016,8 @@ Resource_Base::Resource_Base(Device* device, D3DPOOL pool) : device_(device), po
 }
 
 Resource_Base::~Resource_Base() { device_->resource_destroyed(this); }
+
+void Resource_Base::finish_drawing() { device_->finish_drawing(); }
 
 ULONG Vertex_Buffer::Release() {
     const ULONG r = --refs_;

@@ -303,12 +303,6 @@ inline void step_edge(Edge_Walk& e) {
     }
 }
 
-// Attribute planes: value(px, py) = v0 + dx * (px - x0) + dy * (py - y0).
-struct Plane {
-    double v0, dx, dy;
-    double at(double px, double py, double x0, double y0) const { return v0 + dx * (px - x0) + dy * (py - y0); }
-};
-
 struct Setup {
     double x0, y0, inv_area;
     double ex1, ey1, ex2, ey2;  // vertex 1 and 2 relative to vertex 0
@@ -323,15 +317,6 @@ struct Setup {
 
 enum Fast_Blend { FAST_OPAQUE = 0, FAST_ALPHA = 1, FAST_ADD = 2 };
 
-struct Span_Params {
-    const std::uint32_t* texels;
-    std::uint32_t wmask, hmask;
-    int wshift;
-    std::int64_t u, v, du, dv;        // texel space, 32.32
-    std::int32_t c[4], dc[4];         // diffuse B, G, R, A in 16.16
-    std::uint32_t alpha_ref;          // pixels with alpha >= ref pass
-    std::uint16_t depth;              // written where pixels pass, when zdst is set
-};
 
 template <bool TEX, bool LINEAR>
 inline std::uint32_t fetch(const Span_Params& p, std::int64_t u, std::int64_t v) {
@@ -421,7 +406,7 @@ void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& 
     }
 }
 
-using Fast_Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
+using Fast_Span_Fn = Span_Fn;
 
 template <bool TEX, bool LINEAR, bool ADD_OP>
 Fast_Span_Fn pick_blend(int blend) {
@@ -473,10 +458,11 @@ std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, 
                     texel_at(t, s, i + 1, j + 1), wu, wv);
 }
 
-void draw_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc) {
+bool setup_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc,
+                    Triangle& t) {
     if (!std::isfinite(va.x) || !std::isfinite(va.y) || !std::isfinite(vb.x) || !std::isfinite(vb.y) ||
         !std::isfinite(vc.x) || !std::isfinite(vc.y)) {
-        return;
+        return false;
     }
     const Vertex* v[3] = {&va, &vb, &vc};
     Snapped p[3];
@@ -485,9 +471,9 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
         p[k].y = round_i64(static_cast<double>(v[k]->y) * SUBPIXEL);
     }
     std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    if (area == 0) return;
+    if (area == 0) return false;
     // Positive area is clockwise on screen (y grows downwards).
-    if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return;
+    if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return false;
     if (area < 0) {
         std::swap(p[1], p[2]);
         std::swap(v[1], v[2]);
@@ -499,16 +485,16 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
     const std::int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
     const std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
     const std::int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
-    int row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
-    int row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
-    const int col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
-    const int col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
-    if (row0 > row1 || col0 > col1) return;
-
-    Edge_Walk e[3];
-    setup_edge(e[0], p[0], p[1], row0);
-    setup_edge(e[1], p[1], p[2], row0);
-    setup_edge(e[2], p[2], p[0], row0);
+    t.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
+    t.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
+    t.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
+    t.col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
+    if (t.row0 > t.row1 || t.col0 > t.col1) return false;
+    t.state = &s;
+    for (int k = 0; k < 3; ++k) {
+        t.px[k] = p[k].x;
+        t.py[k] = p[k].y;
+    }
 
     // Attribute planes from the snapped positions.
     Setup su;
@@ -519,57 +505,59 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
     su.ex2 = p[2].x / SUBPIXEL - su.x0;
     su.ey2 = p[2].y / SUBPIXEL - su.y0;
     su.inv_area = 1.0 / (su.ex1 * su.ey2 - su.ex2 * su.ey1);
+    t.x0 = su.x0;
+    t.y0 = su.y0;
 
     std::uint32_t col[3];
     for (int k = 0; k < 3; ++k) col[k] = s.flat_shading ? va.color : v[k]->color;
 
-    const bool affine = v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw;
-    const bool flat_color = col[0] == col[1] && col[0] == col[2];
+    t.affine = v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw;
+    t.flat_color = col[0] == col[1] && col[0] == col[2];
     const Texture* tex = s.texture;
-    const bool uses_texture =
+    t.uses_texture =
         tex && tex->texels && (s.color_op != Op::DISABLE) &&
         (s.color_arg1.arg == Arg::TEXTURE || s.color_arg2.arg == Arg::TEXTURE ||
          (s.alpha_op != Op::DISABLE && (s.alpha_arg1.arg == Arg::TEXTURE || s.alpha_arg2.arg == Arg::TEXTURE)));
 
     // Perspective-correct attributes are interpolated as value * rhw and rhw.
-    Plane q = su.make(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    t.q = su.make(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    const bool affine = t.affine;
     auto weighted = [&](double a0, double a1, double a2) {
         if (affine) return su.make(a0, a1, a2);
         return su.make(a0 * v[0]->rhw, a1 * v[1]->rhw, a2 * v[2]->rhw);
     };
-    const Plane pu = weighted(v[0]->u, v[1]->u, v[2]->u);
-    const Plane pv = weighted(v[0]->v, v[1]->v, v[2]->v);
-    Plane pc[4];  // B, G, R, A
+    t.pu = weighted(v[0]->u, v[1]->u, v[2]->u);
+    t.pv = weighted(v[0]->v, v[1]->v, v[2]->v);
     for (int k = 0; k < 4; ++k) {
-        pc[k] = weighted(channel(col[0], 8 * k), channel(col[1], 8 * k), channel(col[2], 8 * k));
+        t.pc[k] = weighted(channel(col[0], 8 * k), channel(col[1], 8 * k), channel(col[2], 8 * k));
     }
-    const Plane pz = su.make(v[0]->z, v[1]->z, v[2]->z);
+    t.pz = su.make(v[0]->z, v[1]->z, v[2]->z);
 
-    Filter filter = Filter::POINT;
-    if (uses_texture) {
+    t.filter = Filter::POINT;
+    if (t.uses_texture) {
         if (affine) {
-            filter = choose_filter(s, *tex, pu.dx, pv.dx, pu.dy, pv.dy);
+            t.filter = choose_filter(s, *tex, t.pu.dx, t.pv.dx, t.pu.dy, t.pv.dy);
         } else {
             // The footprint at the first vertex decides for the whole triangle.
             const double w = 1.0 / v[0]->rhw;
-            filter = choose_filter(s, *tex, (pu.dx - v[0]->u * q.dx) * w, (pv.dx - v[0]->v * q.dx) * w,
-                                   (pu.dy - v[0]->u * q.dy) * w, (pv.dy - v[0]->v * q.dy) * w);
+            t.filter = choose_filter(s, *tex, (t.pu.dx - v[0]->u * t.q.dx) * w, (t.pv.dx - v[0]->v * t.q.dx) * w,
+                                     (t.pu.dy - v[0]->u * t.q.dy) * w, (t.pv.dy - v[0]->v * t.q.dy) * w);
         }
     }
 
     // Depth: constant over the triangle when the three vertices agree.
-    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
-    const std::uint16_t dz0 = quantize_depth(v[0]->z);
-    const bool flat_depth = quantize_depth(v[1]->z) == dz0 && quantize_depth(v[2]->z) == dz0;
+    const bool depth = s.depth_test && target.depth;
+    t.dz0 = quantize_depth(v[0]->z);
+    t.flat_depth = quantize_depth(v[1]->z) == t.dz0 && quantize_depth(v[2]->z) == t.dz0;
     bool depth_write_only = false;
     if (depth) {
         const bool always = s.depth_func == Cmp::ALWAYS ||
-                            (flat_depth && target.depth_floor &&
-                             ((s.depth_func == Cmp::LESSEQUAL && dz0 <= *target.depth_floor) ||
-                              (s.depth_func == Cmp::LESS && dz0 < *target.depth_floor)));
-        depth_write_only = always && flat_depth;
+                            (t.flat_depth && target.depth_floor &&
+                             ((s.depth_func == Cmp::LESSEQUAL && t.dz0 <= *target.depth_floor) ||
+                              (s.depth_func == Cmp::LESS && t.dz0 < *target.depth_floor)));
+        depth_write_only = always && t.flat_depth;
         if (s.depth_write && target.depth_floor) {
-            const std::uint16_t lowest = std::min({dz0, quantize_depth(v[1]->z), quantize_depth(v[2]->z)});
+            const std::uint16_t lowest = std::min({t.dz0, quantize_depth(v[1]->z), quantize_depth(v[2]->z)});
             if (lowest < *target.depth_floor) *target.depth_floor = lowest;
         }
     }
@@ -577,40 +565,55 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
     // The fast span needs: affine coordinates, a power-of-two wrapped texture
     // (or none), MODULATE or ADD of texture and diffuse, alpha MODULATE, alpha
     // test GREATEREQUAL (or off), a fast blend and no depth test to run.
-    Fast_Span_Fn fast = nullptr;
-    Span_Params sp{};
-    {
-        const int fb = fast_blend(s);
-        const bool tex_ok = !uses_texture || (is_pow2(tex->width) && is_pow2(tex->height) &&
-                                              s.address_u == Address::WRAP && s.address_v == Address::WRAP);
-        const bool ops_ok = (s.color_op == Op::MODULATE || s.color_op == Op::ADD) &&
-                            args_are_texture_and_diffuse(s.color_arg1, s.color_arg2) &&
-                            s.alpha_op == Op::MODULATE && args_are_texture_and_diffuse(s.alpha_arg1, s.alpha_arg2);
-        const bool test_ok = !s.alpha_test || s.alpha_func == Cmp::GREATEREQUAL || s.alpha_func == Cmp::ALWAYS;
-        const bool depth_ok = !depth || depth_write_only;
-        if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
-            fast = pick_fast_span(uses_texture, filter == Filter::LINEAR, s.color_op == Op::ADD, fb);
-            if (uses_texture) {
-                sp.texels = tex->texels;
-                sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
-                sp.hmask = static_cast<std::uint32_t>(tex->height - 1);
-                sp.wshift = log2i(tex->width);
-                sp.du = round_i64(pu.dx * tex->width * FIXED32);
-                sp.dv = round_i64(pv.dx * tex->height * FIXED32);
-            }
-            for (int k = 0; k < 4; ++k) {
-                sp.dc[k] = flat_color ? 0 : static_cast<std::int32_t>(round_i64(pc[k].dx * 65536.0));
-                sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
-            }
-            sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
-            sp.depth = dz0;
+    t.fast = nullptr;
+    const int fb = fast_blend(s);
+    const bool tex_ok = !t.uses_texture || (is_pow2(tex->width) && is_pow2(tex->height) &&
+                                            s.address_u == Address::WRAP && s.address_v == Address::WRAP);
+    const bool ops_ok = (s.color_op == Op::MODULATE || s.color_op == Op::ADD) &&
+                        args_are_texture_and_diffuse(s.color_arg1, s.color_arg2) && s.alpha_op == Op::MODULATE &&
+                        args_are_texture_and_diffuse(s.alpha_arg1, s.alpha_arg2);
+    const bool test_ok = !s.alpha_test || s.alpha_func == Cmp::GREATEREQUAL || s.alpha_func == Cmp::ALWAYS;
+    const bool depth_ok = !depth || depth_write_only;
+    if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
+        Span_Params& sp = t.sp;
+        sp = Span_Params{};
+        t.fast = pick_fast_span(t.uses_texture, t.filter == Filter::LINEAR, s.color_op == Op::ADD, fb);
+        if (t.uses_texture) {
+            sp.texels = tex->texels;
+            sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
+            sp.hmask = static_cast<std::uint32_t>(tex->height - 1);
+            sp.wshift = log2i(tex->width);
+            sp.du = round_i64(t.pu.dx * tex->width * FIXED32);
+            sp.dv = round_i64(t.pv.dx * tex->height * FIXED32);
         }
+        for (int k = 0; k < 4; ++k) {
+            sp.dc[k] = t.flat_color ? 0 : static_cast<std::int32_t>(round_i64(t.pc[k].dx * 65536.0));
+            sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
+        }
+        sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
+        sp.depth = t.dz0;
     }
+    return true;
+}
+
+void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
+    const int row0 = std::max(t.row0, y_begin), row1 = std::min(t.row1, y_end - 1);
+    if (row0 > row1) return;
+    const State& s = *t.state;
+    const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
+    Edge_Walk e[3];
+    setup_edge(e[0], p[0], p[1], row0);
+    setup_edge(e[1], p[1], p[2], row0);
+    setup_edge(e[2], p[2], p[0], row0);
+
+    const Texture* tex = s.texture;
+    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
     std::uint16_t* fast_depth = (depth && s.depth_write) ? depth : nullptr;
-    const double half = filter == Filter::LINEAR ? 0.5 : 0.0;
+    const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
+    Span_Params sp = t.sp;
 
     for (int j = row0; j <= row1; ++j) {
-        std::int64_t lo = col0, hi = col1;
+        std::int64_t lo = t.col0, hi = t.col1;
         bool empty = false;
         for (auto& edge : e) {
             if (edge.a > 0) lo = std::max(lo, edge.bound);
@@ -636,42 +639,59 @@ void draw_triangle(const Target& target, const State& s, const Vertex& va, const
         std::uint16_t* zrow = depth ? depth + static_cast<std::size_t>(j) * target.width : nullptr;
         const double px = x0, py = j;
 
-        if (fast) {
-            if (uses_texture) {
-                sp.u = to_fixed32(pu.at(px, py, su.x0, su.y0) * tex->width - half);
-                sp.v = to_fixed32(pv.at(px, py, su.x0, su.y0) * tex->height - half);
+        if (t.fast) {
+            if (t.uses_texture) {
+                sp.u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tex->width - half);
+                sp.v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * tex->height - half);
             }
-            if (!flat_color) {
+            if (!t.flat_color) {
                 for (int k = 0; k < 4; ++k) {
-                    sp.c[k] = static_cast<std::int32_t>(round_i64(pc[k].at(px, py, su.x0, su.y0) * 65536.0));
+                    sp.c[k] = static_cast<std::int32_t>(round_i64(t.pc[k].at(px, py, t.x0, t.y0) * 65536.0));
                 }
             }
-            fast(row + x0, fast_depth ? zrow + x0 : nullptr, n, sp);
+            t.fast(row + x0, fast_depth ? zrow + x0 : nullptr, n, sp);
             continue;
         }
 
         // The general path: every state, one pixel at a time.
         for (int i = 0; i < n; ++i) {
             const double x = x0 + i;
-            double uu = pu.at(x, py, su.x0, su.y0), vv = pv.at(x, py, su.x0, su.y0);
+            double uu = t.pu.at(x, py, t.x0, t.y0), vv = t.pv.at(x, py, t.x0, t.y0);
             double cc[4];
-            for (int k = 0; k < 4; ++k) cc[k] = pc[k].at(x, py, su.x0, su.y0);
-            if (!affine) {
-                const double w = 1.0 / q.at(x, py, su.x0, su.y0);
+            for (int k = 0; k < 4; ++k) cc[k] = t.pc[k].at(x, py, t.x0, t.y0);
+            if (!t.affine) {
+                const double w = 1.0 / t.q.at(x, py, t.x0, t.y0);
                 uu *= w;
                 vv *= w;
                 for (double& c : cc) c *= w;
             }
             const std::uint32_t diffuse = (round_channel(cc[3]) << 24) | (round_channel(cc[2]) << 16) |
                                           (round_channel(cc[1]) << 8) | round_channel(cc[0]);
-            const std::uint32_t texel = uses_texture ? sample(*tex, s, filter, uu, vv) : 0xFFFFFFFFu;
-            const std::uint16_t dz = flat_depth ? dz0 : quantize_depth(pz.at(x, py, su.x0, su.y0));
+            const std::uint32_t texel = t.uses_texture ? sample(*tex, s, t.filter, uu, vv) : 0xFFFFFFFFu;
+            const std::uint16_t dz = t.flat_depth ? t.dz0 : quantize_depth(t.pz.at(x, py, t.x0, t.y0));
             output_pixel(s, row + x0 + i, zrow ? zrow + x0 + i : nullptr, combine(s, diffuse, texel), dz);
         }
     }
 }
 
+void draw_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c) {
+    Triangle t;
+    if (setup_triangle(target, state, a, b, c, t)) draw_rows(target, t, t.row0, t.row1 + 1);
+}
+
+void setup_line(const Target& target, const State& s, const Vertex& a, const Vertex& b) {
+    if (!s.depth_test || !s.depth_write || !target.depth || !target.depth_floor) return;
+    // Depth along the line lies between the ends' depths.
+    const std::uint16_t lowest = std::min(quantize_depth(a.z), quantize_depth(b.z));
+    if (lowest < *target.depth_floor) *target.depth_floor = lowest;
+}
+
 void draw_line(const Target& target, const State& s, const Vertex& a, const Vertex& b) {
+    setup_line(target, s, a, b);
+    draw_line(target, s, a, b, s.clip_y0, s.clip_y1);
+}
+
+void draw_line(const Target& target, const State& s, const Vertex& a, const Vertex& b, int y_begin, int y_end) {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
     const bool x_major = std::fabs(dx) >= std::fabs(dy);
@@ -689,13 +709,14 @@ void draw_line(const Target& target, const State& s, const Vertex& a, const Vert
     const Filter filter = tex ? s.mag_filter : Filter::POINT;
     std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
     const bool affine = a.rhw == b.rhw;
+    const long row_lo = std::max(s.clip_y0, y_begin), row_hi = std::min(s.clip_y1, y_end);
 
     for (long m = first; m != stop; m += dir) {
         const double t = length == 0.0 ? 0.0 : std::clamp((m - start) / length, 0.0, 1.0);
         const double minor = x_major ? a.y + t * dy : a.x + t * dx;
         const long n = std::lround(std::floor(minor + 0.5));
         const long x = x_major ? m : n, y = x_major ? n : m;
-        if (x < s.clip_x0 || x >= s.clip_x1 || y < s.clip_y0 || y >= s.clip_y1) continue;
+        if (x < s.clip_x0 || x >= s.clip_x1 || y < row_lo || y >= row_hi) continue;
 
         // Perspective-correct weight of the end point.
         double tw = t;
@@ -712,7 +733,6 @@ void draw_line(const Target& target, const State& s, const Vertex& a, const Vert
         const std::uint32_t texel = tex ? sample(*tex, s, filter, uu, vv) : 0xFFFFFFFFu;
         const std::uint16_t dz = quantize_depth(a.z + t * (static_cast<double>(b.z) - a.z));
         std::uint16_t* zp = depth ? depth + static_cast<std::size_t>(y) * target.width + x : nullptr;
-        if (zp && s.depth_write && target.depth_floor && dz < *target.depth_floor) *target.depth_floor = dz;
         output_pixel(s, target.color + static_cast<std::size_t>(y) * target.pitch + x, zp,
                      combine(s, diffuse, texel), dz);
     }

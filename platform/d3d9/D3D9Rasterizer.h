@@ -85,7 +85,55 @@ struct Target {
     std::uint16_t* depth_floor = nullptr;
 };
 
+// Attribute planes: value(px, py) = v0 + dx * (px - x0) + dy * (py - y0).
+struct Plane {
+    double v0, dx, dy;
+    double at(double px, double py, double x0, double y0) const { return v0 + dx * (px - x0) + dy * (py - y0); }
+};
+
+// What the fast span of a row needs: affine texture coordinates, a wrapped
+// power-of-two texture, stage 0 MODULATE or ADD with alpha MODULATE, alpha
+// test GREATEREQUAL, one of three blends, constant depth.
+struct Span_Params {
+    const std::uint32_t* texels;
+    std::uint32_t wmask, hmask;
+    int wshift;
+    std::int64_t u, v, du, dv;  // texel space, 32.32
+    std::int32_t c[4], dc[4];   // diffuse B, G, R, A in 16.16
+    std::uint32_t alpha_ref;    // pixels with alpha >= ref pass
+    std::uint16_t depth;        // written where pixels pass, when zdst is set
+};
+using Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
+
+// A triangle after set-up: everything its rows need, so that they can be
+// drawn later, a band of rows at a time, on any thread. The state must
+// outlive it.
+struct Triangle {
+    const State* state;
+    std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
+    int row0, row1, col0, col1;
+    double x0, y0;  // origin of the planes
+    Plane pu, pv, pc[4], pz, q;
+    Filter filter;
+    bool affine, flat_color, uses_texture, flat_depth;
+    std::uint16_t dz0;
+    Span_Fn fast;  // null: the general path
+    Span_Params sp;
+};
+
+// Sets a triangle up; false when it draws nothing. Keeps target.depth_floor
+// up to date, so the rows never touch it.
+bool setup_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c,
+                    Triangle& out);
+// Draws the rows of a set-up triangle that lie in [y_begin, y_end).
+void draw_rows(const Target& target, const Triangle& triangle, int y_begin, int y_end);
 void draw_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c);
+
+// Lowers target.depth_floor for a line about to be drawn.
+void setup_line(const Target& target, const State& state, const Vertex& a, const Vertex& b);
+// Draws the pixels of a line that lie in rows [y_begin, y_end); the depth
+// floor is left to setup_line.
+void draw_line(const Target& target, const State& state, const Vertex& a, const Vertex& b, int y_begin, int y_end);
 void draw_line(const Target& target, const State& state, const Vertex& a, const Vertex& b);
 
 // The pixel operations, exposed for tests.

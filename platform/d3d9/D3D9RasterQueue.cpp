@@ -1,0 +1,231 @@
+#include "d3d9/D3D9RasterQueue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace vemo_platform {
+
+namespace {
+constexpr std::uint32_t LINE_BIT = 0x80000000u;
+}
+
+void Raster_Queue::Batch::reset(int bands) {
+    states.clear();
+    triangles.clear();
+    lines.clear();
+    bins.resize(static_cast<std::size_t>(bands));
+    for (auto& b : bins) b.clear();
+}
+
+Raster_Queue::Raster_Queue(int workers) : ring_(RING) {
+    for (int i = 0; i < workers; ++i) {
+        try {
+            threads_.emplace_back([this] { worker(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads still draw correctly
+        }
+    }
+}
+
+Raster_Queue::~Raster_Queue() {
+    finish();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    work_ready_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+int Raster_Queue::default_workers() {
+    if (const char* env = std::getenv("VEMO_RASTER_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 0) return static_cast<int>(std::min(n, 16L));
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
+}
+
+void Raster_Queue::set_target(const raster::Target& target) {
+    if (target.color == target_.color && target.pitch == target_.pitch && target.depth == target_.depth &&
+        target.width == target_.width && target.height == target_.height &&
+        target.depth_floor == target_.depth_floor) {
+        return;
+    }
+    finish();
+    target_ = target;
+    rows_target_ = target;
+    rows_target_.depth_floor = nullptr;
+    bands_ = (std::max(target.height, 0) + BAND_ROWS - 1) / BAND_ROWS;
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_.assign(static_cast<std::size_t>(bands_), submitted_);
+    busy_.assign(static_cast<std::size_t>(bands_), 0);
+    next_band_ = 0;
+}
+
+void Raster_Queue::set_state(const raster::State& state, std::uint64_t version) {
+    if (state_set_ && version == state_version_) return;
+    state_ = state;
+    state_version_ = version;
+    state_set_ = true;
+}
+
+Raster_Queue::Batch& Raster_Queue::filling() {
+    Batch& batch = ring_[submitted_ % RING];
+    if (filling_open_) return batch;
+    if (submitted_ >= RING) {
+        // The slot's previous batch must be drawn in every band first.
+        const std::uint64_t needed = submitted_ - RING + 1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        help_until(lock, [&] { return std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= needed; }); });
+    }
+    batch.reset(bands_);
+    batch_state_version_ = ~0ull;
+    filling_open_ = true;
+    return batch;
+}
+
+const raster::State* Raster_Queue::current_state() {
+    Batch& batch = ring_[submitted_ % RING];
+    if (batch_state_version_ != state_version_) {
+        batch.states.push_back(state_);
+        batch_state_ = &batch.states.back();
+        batch_state_version_ = state_version_;
+    }
+    return batch_state_;
+}
+
+void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
+    Batch& batch = ring_[submitted_ % RING];
+    const int first = std::max(row0, 0) / BAND_ROWS;
+    const int last = std::min(row1, target_.height - 1) / BAND_ROWS;
+    for (int b = first; b <= last; ++b) batch.bins[static_cast<std::size_t>(b)].push_back(command);
+    if (batch.triangles.size() + batch.lines.size() >= BATCH_COMMANDS) submit();
+}
+
+void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {
+    if (threads_.empty() || bands_ == 0) {
+        raster::Triangle t;
+        if (raster::setup_triangle(target_, state_, a, b, c, t)) raster::draw_rows(target_, t, t.row0, t.row1 + 1);
+        return;
+    }
+    Batch& batch = filling();
+    const raster::State* state = current_state();
+    batch.triangles.emplace_back();
+    raster::Triangle& t = batch.triangles.back();
+    if (!raster::setup_triangle(target_, *state, a, b, c, t)) {
+        batch.triangles.pop_back();
+        return;
+    }
+    bin(static_cast<std::uint32_t>(batch.triangles.size() - 1), t.row0, t.row1);
+}
+
+void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
+    raster::setup_line(target_, state_, a, b);
+    if (threads_.empty() || bands_ == 0) {
+        raster::draw_line(target_, state_, a, b, state_.clip_y0, state_.clip_y1);
+        return;
+    }
+    if (!std::isfinite(a.y) || !std::isfinite(b.y)) return;
+    Batch& batch = filling();
+    const raster::State* state = current_state();
+    batch.lines.push_back(Line{state, a, b});
+    // Its pixels lie within half a pixel of the ends' rows.
+    const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+    const int row0 = std::max(static_cast<int>(std::max(lo, -1.0f)) - 1, state->clip_y0);
+    const int row1 = std::min(static_cast<int>(std::min(hi, static_cast<float>(target_.height))) + 1, state->clip_y1 - 1);
+    if (row0 > row1) {
+        batch.lines.pop_back();
+        return;
+    }
+    bin(LINE_BIT | static_cast<std::uint32_t>(batch.lines.size() - 1), row0, row1);
+}
+
+void Raster_Queue::submit() {
+    if (!filling_open_) return;
+    const Batch& batch = ring_[submitted_ % RING];
+    if (batch.triangles.empty() && batch.lines.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++submitted_;
+        filling_open_ = false;
+    }
+    work_ready_.notify_all();
+}
+
+void Raster_Queue::finish() {
+    if (threads_.empty()) return;
+    submit();
+    std::unique_lock<std::mutex> lock(mutex_);
+    help_until(lock, [&] {
+        return std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= submitted_; });
+    });
+}
+
+void Raster_Queue::run_band(const Batch& batch, int band) const {
+    const int y0 = band * BAND_ROWS, y1 = std::min(y0 + BAND_ROWS, target_.height);
+    for (const std::uint32_t command : batch.bins[static_cast<std::size_t>(band)]) {
+        if (command & LINE_BIT) {
+            const Line& l = batch.lines[command & ~LINE_BIT];
+            raster::draw_line(rows_target_, *l.state, l.a, l.b, y0, y1);
+        } else {
+            raster::draw_rows(rows_target_, batch.triangles[command], y0, y1);
+        }
+    }
+}
+
+// The band furthest behind that no thread is drawing.
+bool Raster_Queue::take_band(int* band, std::uint64_t* from, std::uint64_t* to) {
+    int best = -1;
+    for (int i = 0; i < bands_; ++i) {
+        const int b = (next_band_ + i) % bands_;
+        if (busy_[static_cast<std::size_t>(b)] || done_[static_cast<std::size_t>(b)] >= submitted_) continue;
+        if (best < 0 || done_[static_cast<std::size_t>(b)] < done_[static_cast<std::size_t>(best)]) best = b;
+    }
+    if (best < 0) return false;
+    busy_[static_cast<std::size_t>(best)] = 1;
+    *band = best;
+    *from = done_[static_cast<std::size_t>(best)];
+    *to = submitted_;
+    next_band_ = (best + 1) % bands_;
+    return true;
+}
+
+template <class Done>
+void Raster_Queue::help_until(std::unique_lock<std::mutex>& lock, Done done) {
+    while (!done()) {
+        int band;
+        std::uint64_t from, to;
+        if (take_band(&band, &from, &to)) draw_taken(lock, band, from, to);
+        else band_done_.wait(lock);
+    }
+}
+
+void Raster_Queue::draw_taken(std::unique_lock<std::mutex>& lock, int band, std::uint64_t from, std::uint64_t to) {
+    lock.unlock();
+    for (std::uint64_t s = from; s < to; ++s) run_band(ring_[s % RING], band);
+    lock.lock();
+    done_[static_cast<std::size_t>(band)] = to;
+    busy_[static_cast<std::size_t>(band)] = 0;
+    band_done_.notify_all();
+}
+
+void Raster_Queue::worker() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        int band;
+        std::uint64_t from, to;
+        if (take_band(&band, &from, &to)) {
+            draw_taken(lock, band, from, to);
+        } else if (stop_) {
+            return;
+        } else {
+            work_ready_.wait(lock);
+        }
+    }
+}
+
+}  // namespace vemo_platform

@@ -1,0 +1,95 @@
+// Runs the rasterizer on worker threads, as a driver would, while the caller
+// sees one-threaded drawing: triangles are set up on the caller's thread, then
+// drawn a band of rows at a time; each band takes its draws strictly in the
+// order they were queued, so every pixel sees the caller's order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "d3d9/D3D9Rasterizer.h"
+
+namespace vemo_platform {
+
+class Raster_Queue {
+public:
+    // workers: threads beside the caller's; 0 draws at once, on the caller's thread.
+    explicit Raster_Queue(int workers);
+    ~Raster_Queue();
+    Raster_Queue(const Raster_Queue&) = delete;
+    Raster_Queue& operator=(const Raster_Queue&) = delete;
+
+    // The workers VEMO_RASTER_THREADS asks for, else one fewer than the cores (at most 3).
+    static int default_workers();
+
+    // The buffers drawn into; a different target waits for the queued draws first.
+    void set_target(const raster::Target& target);
+    // The state of the draws that follow; version changes whenever the state does.
+    void set_state(const raster::State& state, std::uint64_t version);
+
+    void triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c);
+    void line(const raster::Vertex& a, const raster::Vertex& b);
+
+    // Returns once everything queued has been drawn.
+    void finish();
+    int workers() const { return static_cast<int>(threads_.size()); }
+
+private:
+    static constexpr int BAND_ROWS = 32;
+    static constexpr std::size_t BATCH_COMMANDS = 256;
+    static constexpr std::uint64_t RING = 8;
+
+    struct Line {
+        const raster::State* state;
+        raster::Vertex a, b;
+    };
+    struct Batch {
+        std::deque<raster::State> states;  // addresses stay put as it grows
+        std::vector<raster::Triangle> triangles;
+        std::vector<Line> lines;
+        std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, triangles < 2^31 <= lines
+        void reset(int bands);
+    };
+
+    Batch& filling();
+    const raster::State* current_state();
+    void bin(std::uint32_t command, int row0, int row1);
+    void submit();
+    void run_band(const Batch& batch, int band) const;
+    // Draws bands until done() holds; called with lock held.
+    template <class Done>
+    void help_until(std::unique_lock<std::mutex>& lock, Done done);
+    bool take_band(int* band, std::uint64_t* from, std::uint64_t* to);
+    // Draws a taken band's batches [from, to) with the lock released.
+    void draw_taken(std::unique_lock<std::mutex>& lock, int band, std::uint64_t from, std::uint64_t to);
+    void worker();
+
+    raster::Target target_{};
+    raster::Target rows_target_{};  // the workers' view: no depth floor
+    raster::State state_{};
+    std::uint64_t state_version_ = 0;
+    bool state_set_ = false;
+    std::uint64_t batch_state_version_ = ~0ull;  // version last copied into the filling batch
+    const raster::State* batch_state_ = nullptr;
+    int bands_ = 0;
+
+    std::vector<Batch> ring_;
+    bool filling_open_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable band_done_;
+    std::uint64_t submitted_ = 0;       // batches handed to the bands
+    std::vector<std::uint64_t> done_;   // per band: batches drawn
+    std::vector<char> busy_;            // per band: a thread is drawing it
+    int next_band_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vemo_platform
