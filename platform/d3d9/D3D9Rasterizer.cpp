@@ -281,28 +281,6 @@ void setup_edge(Edge_Walk& e, const Snapped& p, const Snapped& q, int row) {
     }
 }
 
-inline void step_edge(Edge_Walk& e) {
-    if (e.a > 0) {
-        e.bound += e.q;
-        if (e.s > e.rem) {
-            e.bound += 1;
-            e.rem = e.a - e.s + e.rem;
-        } else {
-            e.rem -= e.s;
-        }
-    } else if (e.a < 0) {
-        const std::int64_t d = -e.a;
-        e.bound += e.q;
-        e.rem += e.s;
-        if (e.rem >= d) {
-            e.bound += 1;
-            e.rem -= d;
-        }
-    } else {
-        e.bound += e.b;
-    }
-}
-
 struct Setup {
     double x0, y0, inv_area;
     double ex1, ey1, ex2, ey2;  // vertex 1 and 2 relative to vertex 0
@@ -332,95 +310,150 @@ inline std::uint32_t fetch(const Span_Params& p, std::int64_t u, std::int64_t v)
     return bilinear(r0[ui], r0[u1], r1[ui], r1[u1], fu, fv);
 }
 
+// round(x / 255) for 16-bit lanes up to 65025: ((x + 128) * 257) >> 16.
 inline __m128i div255_epi16(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND>
+// Diffuse colour of two pixels as 16-bit lanes B, G, R, A, B, G, R, A from
+// 16.16 channels, rounded and clamped.
+inline __m128i diffuse_pair(__m128i c0, __m128i c1) {
+    const __m128i round = _mm_set1_epi32(0x8000);
+    const __m128i d = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c0, round), 16),
+                                      _mm_srai_epi32(_mm_add_epi32(c1, round), 16));
+    return _mm_min_epi16(_mm_max_epi16(d, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Stage 0 of two pixels (16-bit lanes): texture times diffuse, or their
+// saturated sum for colour with alpha still modulated.
+template <bool ADD_OP>
+inline __m128i combine_pair(__m128i tex, __m128i dif) {
+    const __m128i modulated = div255_epi16(_mm_mullo_epi16(tex, dif));
+    if (!ADD_OP) return modulated;
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i added = _mm_min_epi16(_mm_add_epi16(tex, dif), _mm_set1_epi16(255));
+    return _mm_or_si128(_mm_and_si128(alpha_lanes, modulated), _mm_andnot_si128(alpha_lanes, added));
+}
+
+// The blend of two source pixels over two destination pixels (16-bit lanes).
+template <int BLEND>
+inline __m128i blend_pair(__m128i src, __m128i dst) {
+    if (BLEND == FAST_OPAQUE) return src;
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    if (BLEND == FAST_ALPHA) {
+        const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+        return div255_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, inv)));
+    }
+    return div255_epi16(_mm_mullo_epi16(src, alpha));  // FAST_ADD: added to dst after packing
+}
+
+// Four pixels: textured, modulated, alpha-tested, blended into dst[0..3], and
+// depth written where they pass.
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
+struct Span4 {
+    const Span_Params& p;
+    __m128i c[4];      // diffuse of the next four pixels, 16.16 per channel
+    __m128i dc4;       // diffuse step over four pixels
+    __m128i dif_flat;  // the constant diffuse of both pixels of a pair
+    __m128i ref;
+    __m128i depth;
+    std::int64_t u, v;
+
+    explicit Span4(const Span_Params& params) : p(params), u(params.u), v(params.v) {
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.c));
+        const __m128i dc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dc));
+        c[0] = c0;
+        for (int k = 1; k < 4; ++k) c[k] = _mm_add_epi32(c[k - 1], dc);
+        dc4 = _mm_slli_epi32(dc, 2);
+        dif_flat = diffuse_pair(c0, c0);
+        ref = _mm_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
+        depth = _mm_set1_epi16(static_cast<short>(p.depth));
+    }
+
+    void run(std::uint32_t* dst, std::uint16_t* zdst) {
+        std::uint32_t t[4];
+        for (int k = 0; k < 4; ++k) {
+            t[k] = fetch<TEX, LINEAR>(p, u, v);
+            u += p.du;
+            v += p.dv;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+        __m128i dif01 = dif_flat, dif23 = dif_flat;
+        if (!FLAT) {
+            dif01 = diffuse_pair(c[0], c[1]);
+            dif23 = diffuse_pair(c[2], c[3]);
+            for (auto& ck : c) ck = _mm_add_epi32(ck, dc4);
+        }
+        const __m128i src01 = combine_pair<ADD_OP>(_mm_unpacklo_epi8(texels, zero), dif01);
+        const __m128i src23 = combine_pair<ADD_OP>(_mm_unpackhi_epi8(texels, zero), dif23);
+        // Alpha >= ref, as a mask per 32-bit pixel.
+        const __m128i a01 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src01, 0xFF), 0xFF);
+        const __m128i a23 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src23, 0xFF), 0xFF);
+        const __m128i pass = _mm_packs_epi16(_mm_cmpgt_epi16(a01, ref), _mm_cmpgt_epi16(a23, ref));
+
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        __m128i out = _mm_packus_epi16(blend_pair<BLEND>(src01, _mm_unpacklo_epi8(d, zero)),
+                                       blend_pair<BLEND>(src23, _mm_unpackhi_epi8(d, zero)));
+        if (BLEND == FAST_ADD) out = _mm_adds_epu8(out, d);
+        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+        if (zdst) {
+            const __m128i zpass = _mm_packs_epi32(pass, pass);
+            const __m128i z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zdst));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(zdst),
+                             _mm_or_si128(_mm_and_si128(zpass, depth), _mm_andnot_si128(zpass, z)));
+        }
+    }
+};
+
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& params) {
     // A local copy: stores to the frame cannot alias it, so it stays in registers.
     const Span_Params p = params;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i ref = _mm_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
-    const __m128i round = _mm_set1_epi32(0x8000);
-    __m128i ca = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.c));
-    const __m128i dc1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dc));
-    __m128i cb = _mm_add_epi32(ca, dc1);
-    const __m128i dc2 = _mm_add_epi32(dc1, dc1);
-    std::int64_t u = p.u, v = p.v;
-
+    Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT> span(p);
     int i = 0;
-    for (; i < count; i += 2) {
-        const bool two = i + 1 < count;
-        const std::uint32_t t0 = fetch<TEX, LINEAR>(p, u, v);
-        const std::uint32_t t1 = two ? fetch<TEX, LINEAR>(p, u + p.du, v + p.dv) : 0;
-        u += 2 * p.du;
-        v += 2 * p.dv;
-
-        const __m128i tex = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t1), static_cast<int>(t0)), zero);
-        __m128i dif = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(ca, round), 16),
-                                      _mm_srai_epi32(_mm_add_epi32(cb, round), 16));
-        dif = _mm_min_epi16(_mm_max_epi16(dif, zero), c255);
-        ca = _mm_add_epi32(ca, dc2);
-        cb = _mm_add_epi32(cb, dc2);
-
-        const __m128i modulated = div255_epi16(_mm_mullo_epi16(tex, dif));
-        __m128i src;
-        if (ADD_OP) {
-            const __m128i added = _mm_min_epi16(_mm_add_epi16(tex, dif), c255);
-            src = _mm_or_si128(_mm_and_si128(alpha_lanes, modulated), _mm_andnot_si128(alpha_lanes, added));
-        } else {
-            src = modulated;
+    for (; i + 4 <= count; i += 4) span.run(dst + i, zdst ? zdst + i : nullptr);
+    // The last one to three pixels go through a copy, moved in fixed sizes.
+    std::uint32_t d[4] = {};
+    std::uint16_t z[4] = {};
+    auto copy = [&](auto* to, const auto* from, std::uint16_t* zto, const std::uint16_t* zfrom, int n) {
+        switch (n) {
+            case 3: to[2] = from[2]; if (zto) zto[2] = zfrom[2]; [[fallthrough]];
+            case 2: to[1] = from[1]; if (zto) zto[1] = zfrom[1]; [[fallthrough]];
+            default: to[0] = from[0]; if (zto) zto[0] = zfrom[0];
         }
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
-        const __m128i pass = _mm_cmpgt_epi16(alpha, ref);
-
-        const __m128i d = two ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i))
-                              : _mm_cvtsi32_si128(static_cast<int>(dst[i]));
-        const __m128i d16 = _mm_unpacklo_epi8(d, zero);
-        __m128i out;
-        if (BLEND == FAST_ALPHA) {
-            const __m128i inv = _mm_sub_epi16(c255, alpha);
-            out = div255_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(d16, inv)));
-        } else if (BLEND == FAST_ADD) {
-            const __m128i s = div255_epi16(_mm_mullo_epi16(src, alpha));
-            out = _mm_unpacklo_epi8(_mm_adds_epu8(_mm_packus_epi16(s, zero), d), zero);
-        } else {
-            out = src;
-        }
-        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, d16));
-        const __m128i packed = _mm_packus_epi16(out, zero);
-        if (two) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), packed);
-        } else {
-            dst[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
-        }
-        if (zdst) {
-            const int bits = _mm_movemask_epi8(pass);
-            if (bits & 0x00FF) zdst[i] = p.depth;
-            if (two && (bits & 0xFF00)) zdst[i + 1] = p.depth;
-        }
+    };
+    const int rest = count - i;
+    if (rest > 0) {
+        copy(d, dst + i, zdst ? z : nullptr, zdst + i, rest);
+        span.run(d, zdst ? z : nullptr);
+        copy(dst + i, d, zdst ? zdst + i : nullptr, z, rest);
     }
 }
 
 using Fast_Span_Fn = Span_Fn;
 
-template <bool TEX, bool LINEAR, bool ADD_OP>
+template <bool TEX, bool LINEAR, bool ADD_OP, bool FLAT>
 Fast_Span_Fn pick_blend(int blend) {
     switch (blend) {
-        case FAST_ALPHA: return fast_span<TEX, LINEAR, ADD_OP, FAST_ALPHA>;
-        case FAST_ADD: return fast_span<TEX, LINEAR, ADD_OP, FAST_ADD>;
-        default: return fast_span<TEX, LINEAR, ADD_OP, FAST_OPAQUE>;
+        case FAST_ALPHA: return fast_span<TEX, LINEAR, ADD_OP, FAST_ALPHA, FLAT>;
+        case FAST_ADD: return fast_span<TEX, LINEAR, ADD_OP, FAST_ADD, FLAT>;
+        default: return fast_span<TEX, LINEAR, ADD_OP, FAST_OPAQUE, FLAT>;
     }
 }
 
-Fast_Span_Fn pick_fast_span(bool tex, bool linear, bool add_op, int blend) {
-    if (!tex) return add_op ? pick_blend<false, false, true>(blend) : pick_blend<false, false, false>(blend);
-    if (linear) return add_op ? pick_blend<true, true, true>(blend) : pick_blend<true, true, false>(blend);
-    return add_op ? pick_blend<true, false, true>(blend) : pick_blend<true, false, false>(blend);
+template <bool FLAT>
+Fast_Span_Fn pick_texture(bool tex, bool linear, bool add_op, int blend) {
+    if (!tex) {
+        return add_op ? pick_blend<false, false, true, FLAT>(blend) : pick_blend<false, false, false, FLAT>(blend);
+    }
+    if (linear) return add_op ? pick_blend<true, true, true, FLAT>(blend) : pick_blend<true, true, false, FLAT>(blend);
+    return add_op ? pick_blend<true, false, true, FLAT>(blend) : pick_blend<true, false, false, FLAT>(blend);
+}
+
+Fast_Span_Fn pick_fast_span(bool tex, bool linear, bool add_op, int blend, bool flat) {
+    return flat ? pick_texture<true>(tex, linear, add_op, blend) : pick_texture<false>(tex, linear, add_op, blend);
 }
 
 bool args_are_texture_and_diffuse(const Arg_Spec& a, const Arg_Spec& b) {
@@ -520,21 +553,16 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
          (s.alpha_op != Op::DISABLE && (s.alpha_arg1.arg == Arg::TEXTURE || s.alpha_arg2.arg == Arg::TEXTURE)));
 
     // Perspective-correct attributes are interpolated as value * rhw and rhw.
-    t.q = su.make(v[0]->rhw, v[1]->rhw, v[2]->rhw);
     const bool affine = t.affine;
+    if (!affine) t.q = su.make(v[0]->rhw, v[1]->rhw, v[2]->rhw);
     auto weighted = [&](double a0, double a1, double a2) {
         if (affine) return su.make(a0, a1, a2);
         return su.make(a0 * v[0]->rhw, a1 * v[1]->rhw, a2 * v[2]->rhw);
     };
-    t.pu = weighted(v[0]->u, v[1]->u, v[2]->u);
-    t.pv = weighted(v[0]->v, v[1]->v, v[2]->v);
-    for (int k = 0; k < 4; ++k) {
-        t.pc[k] = weighted(channel(col[0], 8 * k), channel(col[1], 8 * k), channel(col[2], 8 * k));
-    }
-    t.pz = su.make(v[0]->z, v[1]->z, v[2]->z);
-
     t.filter = Filter::POINT;
     if (t.uses_texture) {
+        t.pu = weighted(v[0]->u, v[1]->u, v[2]->u);
+        t.pv = weighted(v[0]->v, v[1]->v, v[2]->v);
         if (affine) {
             t.filter = choose_filter(s, *tex, t.pu.dx, t.pv.dx, t.pu.dy, t.pv.dy);
         } else {
@@ -543,12 +571,15 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
             t.filter = choose_filter(s, *tex, (t.pu.dx - v[0]->u * t.q.dx) * w, (t.pv.dx - v[0]->v * t.q.dx) * w,
                                      (t.pu.dy - v[0]->u * t.q.dy) * w, (t.pv.dy - v[0]->v * t.q.dy) * w);
         }
+    } else {
+        t.pu = t.pv = Plane{0, 0, 0};
     }
 
     // Depth: constant over the triangle when the three vertices agree.
     const bool depth = s.depth_test && target.depth;
     t.dz0 = quantize_depth(v[0]->z);
-    t.flat_depth = quantize_depth(v[1]->z) == t.dz0 && quantize_depth(v[2]->z) == t.dz0;
+    const std::uint16_t dz1 = quantize_depth(v[1]->z), dz2 = quantize_depth(v[2]->z);
+    t.flat_depth = dz1 == t.dz0 && dz2 == t.dz0;
     bool depth_write_only = false;
     if (depth) {
         const bool always = s.depth_func == Cmp::ALWAYS ||
@@ -557,7 +588,7 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
                               (s.depth_func == Cmp::LESS && t.dz0 < *target.depth_floor)));
         depth_write_only = always && t.flat_depth;
         if (s.depth_write && target.depth_floor) {
-            const std::uint16_t lowest = std::min({t.dz0, quantize_depth(v[1]->z), quantize_depth(v[2]->z)});
+            const std::uint16_t lowest = std::min({t.dz0, dz1, dz2});
             if (lowest < *target.depth_floor) *target.depth_floor = lowest;
         }
     }
@@ -576,8 +607,11 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     const bool depth_ok = !depth || depth_write_only;
     if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
         Span_Params& sp = t.sp;
-        sp = Span_Params{};
-        t.fast = pick_fast_span(t.uses_texture, t.filter == Filter::LINEAR, s.color_op == Op::ADD, fb);
+        t.fast = pick_fast_span(t.uses_texture, t.filter == Filter::LINEAR, s.color_op == Op::ADD, fb, t.flat_color);
+        sp.texels = nullptr;
+        sp.wmask = sp.hmask = 0;
+        sp.wshift = 0;
+        sp.u = sp.v = sp.du = sp.dv = 0;
         if (t.uses_texture) {
             sp.texels = tex->texels;
             sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
@@ -586,74 +620,149 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
             sp.du = round_i64(t.pu.dx * tex->width * FIXED32);
             sp.dv = round_i64(t.pv.dx * tex->height * FIXED32);
         }
-        for (int k = 0; k < 4; ++k) {
-            sp.dc[k] = t.flat_color ? 0 : static_cast<std::int32_t>(round_i64(t.pc[k].dx * 65536.0));
-            sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
-        }
+        for (int k = 0; k < 4; ++k) sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
         sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
         sp.depth = t.dz0;
+    }
+    if (!t.fast || !t.flat_color) {
+        for (int k = 0; k < 4; ++k) {
+            t.pc[k] = weighted(channel(col[0], 8 * k), channel(col[1], 8 * k), channel(col[2], 8 * k));
+        }
+    }
+    if (t.fast) {
+        for (int k = 0; k < 4; ++k) {
+            t.sp.dc[k] = t.flat_color ? 0 : static_cast<std::int32_t>(round_i64(t.pc[k].dx * 65536.0));
+        }
+    } else if (!t.flat_depth) {
+        t.pz = su.make(v[0]->z, v[1]->z, v[2]->z);
     }
     return true;
 }
 
-void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
-    const int row0 = std::max(t.row0, y_begin), row1 = std::min(t.row1, y_end - 1);
-    if (row0 > row1) return;
-    const State& s = *t.state;
-    const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
-    Edge_Walk e[3];
-    setup_edge(e[0], p[0], p[1], row0);
-    setup_edge(e[1], p[1], p[2], row0);
-    setup_edge(e[2], p[2], p[0], row0);
+namespace {
 
-    const Texture* tex = s.texture;
-    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
-    std::uint16_t* fast_depth = (depth && s.depth_write) ? depth : nullptr;
-    const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
-    Span_Params sp = t.sp;
-
-    for (int j = row0; j <= row1; ++j) {
-        std::int64_t lo = t.col0, hi = t.col1;
-        bool empty = false;
-        for (auto& edge : e) {
-            if (edge.a > 0) lo = std::max(lo, edge.bound);
-            else if (edge.a < 0) hi = std::min(hi, edge.bound);
-            else if (edge.bound < 0) empty = true;
-        }
-        for (auto& edge : e) step_edge(edge);
-        if (empty || lo > hi) continue;
-
-        const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
-        std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
-        // Rows further down are fetched while this one is drawn.
-        for (int ahead = 1; ahead <= 3 && j + ahead <= row1; ++ahead) {
-            const std::uint32_t* next = row + static_cast<std::size_t>(ahead) * target.pitch;
-            _mm_prefetch(reinterpret_cast<const char*>(next + x0), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(next + x0 + n - 1), _MM_HINT_T0);
-            if (depth) {
-                const std::uint16_t* z = depth + static_cast<std::size_t>(j + ahead) * target.width + x0;
-                _mm_prefetch(reinterpret_cast<const char*>(z), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(z + n - 1), _MM_HINT_T0);
+// The columns a triangle covers, row after row, from its edges: at most two
+// bound the span on the left and two on the right; a horizontal edge only
+// limits the rows. Stepped without branches, exactly as setup_edge counts.
+class Row_Walker {
+public:
+    Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row) {
+        const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
+        int nl = 0, nr = 0;
+        for (int k = 0; k < 3; ++k) {
+            Edge_Walk e;
+            setup_edge(e, p[k], p[(k + 1) % 3], row0);
+            if (e.a > 0) {
+                left_[nl++] = Bound{e.bound, e.rem, e.q, e.s, e.a};
+            } else if (e.a < 0) {
+                right_[nr++] = Bound{e.bound, e.rem, e.q, e.s, -e.a};
+            } else if (e.b > 0) {
+                // In from the first row where b * row + c >= 0.
+                const std::int64_t c = e.bound - e.b * row0;
+                *first_row = static_cast<int>(std::max<std::int64_t>(*first_row, -floor_div(c, e.b)));
+            } else {
+                const std::int64_t c = e.bound - e.b * row0;
+                *last_row = static_cast<int>(std::min<std::int64_t>(*last_row, floor_div(c, -e.b)));
             }
         }
-        std::uint16_t* zrow = depth ? depth + static_cast<std::size_t>(j) * target.width : nullptr;
-        const double px = x0, py = j;
+        // Unused slots bound nothing and never move.
+        for (; nl < 2; ++nl) left_[nl] = Bound{INT32_MIN, 0, 0, 0, 1};
+        for (; nr < 2; ++nr) right_[nr] = Bound{INT32_MAX, 0, 0, 0, 1};
+    }
 
-        if (t.fast) {
+    // The span of the current row, then on to the next.
+    void next(std::int64_t* lo, std::int64_t* hi) {
+        *lo = std::max(std::max(left_[0].bound, left_[1].bound), *lo);
+        *hi = std::min(std::min(right_[0].bound, right_[1].bound), *hi);
+        for (Bound& e : left_) {
+            e.rem -= e.s;
+            const std::int64_t m = e.rem >> 63;  // all ones when it went below zero
+            e.bound += e.q + (m & 1);
+            e.rem += e.a & m;
+        }
+        for (Bound& e : right_) {
+            e.rem += e.s;
+            const std::int64_t m = ~((e.rem - e.a) >> 63);  // all ones when it reached a
+            e.bound += e.q + (m & 1);
+            e.rem -= e.a & m;
+        }
+    }
+
+private:
+    struct Bound {
+        std::int64_t bound, rem, q, s, a;
+    };
+    Bound left_[2], right_[2];
+};
+
+// Rows further down are fetched while this one is drawn.
+inline void prefetch_row(const void* first, const void* last) {
+    _mm_prefetch(static_cast<const char*>(first), _MM_HINT_T0);
+    _mm_prefetch(static_cast<const char*>(last), _MM_HINT_T0);
+}
+
+}  // namespace
+
+void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
+    int row0 = std::max(t.row0, y_begin), row1 = std::min(t.row1, y_end - 1);
+    if (row0 > row1) return;
+    const int start = row0;
+    Row_Walker walk(t, start, &row0, &row1);
+    for (int j = start; j < row0; ++j) {
+        std::int64_t lo = 0, hi = 0;
+        walk.next(&lo, &hi);
+    }
+    if (row0 > row1) return;
+
+    const State& s = *t.state;
+    const Texture* tex = s.texture;
+    std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
+    constexpr int AHEAD = 2;
+
+    if (t.fast) {
+        std::uint16_t* fast_depth = (depth && s.depth_write) ? depth : nullptr;
+        const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
+        const double tw = tex ? tex->width : 0, th = tex ? tex->height : 0;
+        Span_Params sp = t.sp;
+        for (int j = row0; j <= row1; ++j) {
+            std::int64_t lo = t.col0, hi = t.col1;
+            walk.next(&lo, &hi);
+            if (lo > hi) continue;
+            const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+            std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
+            if (j + AHEAD <= row1) {
+                const std::uint32_t* next = row + static_cast<std::size_t>(AHEAD) * target.pitch + x0;
+                prefetch_row(next, next + n - 1);
+                if (fast_depth) {
+                    const std::uint16_t* z = fast_depth + static_cast<std::size_t>(j + AHEAD) * target.width + x0;
+                    prefetch_row(z, z + n - 1);
+                }
+            }
+            const double px = x0, py = j;
             if (t.uses_texture) {
-                sp.u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tex->width - half);
-                sp.v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * tex->height - half);
+                sp.u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tw - half);
+                sp.v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * th - half);
             }
             if (!t.flat_color) {
                 for (int k = 0; k < 4; ++k) {
                     sp.c[k] = static_cast<std::int32_t>(round_i64(t.pc[k].at(px, py, t.x0, t.y0) * 65536.0));
                 }
             }
-            t.fast(row + x0, fast_depth ? zrow + x0 : nullptr, n, sp);
-            continue;
+            t.fast(row + x0, fast_depth ? fast_depth + static_cast<std::size_t>(j) * target.width + x0 : nullptr,
+                   n, sp);
         }
+        return;
+    }
 
-        // The general path: every state, one pixel at a time.
+    // The general path: every state, one pixel at a time.
+    for (int j = row0; j <= row1; ++j) {
+        std::int64_t lo = t.col0, hi = t.col1;
+        walk.next(&lo, &hi);
+        if (lo > hi) continue;
+        const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+        std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
+        std::uint16_t* zrow = depth ? depth + static_cast<std::size_t>(j) * target.width : nullptr;
+        const double py = j;
         for (int i = 0; i < n; ++i) {
             const double x = x0 + i;
             double uu = t.pu.at(x, py, t.x0, t.y0), vv = t.pv.at(x, py, t.x0, t.y0);

@@ -109,16 +109,20 @@ using Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
 // drawn later, a band of rows at a time, on any thread. The state must
 // outlive it.
 struct Triangle {
+    // What every row reads comes first, in as few cache lines as may be.
     const State* state;
-    std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
+    Span_Fn fast;  // null: the general path
     int row0, row1, col0, col1;
-    double x0, y0;  // origin of the planes
-    Plane pu, pv, pc[4], pz, q;
+    std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
+    double x0, y0;              // origin of the planes
+    Plane pu, pv;               // set when the texture is used
+    Span_Params sp;             // set when fast
     Filter filter;
     bool affine, flat_color, uses_texture, flat_depth;
     std::uint16_t dz0;
-    Span_Fn fast;  // null: the general path
-    Span_Params sp;
+    // Set only where read: the colour planes unless a fast span has one
+    // colour, depth unless it is flat, rhw unless the triangle is affine.
+    Plane pc[4], pz, q;
 };
 
 // Sets a triangle up; false when it draws nothing. Keeps target.depth_floor
