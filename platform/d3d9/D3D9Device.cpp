@@ -167,6 +167,18 @@ struct Clip_Vertex {
     double x, y, z, w;
     double c[4];  // B, G, R, A
     double u, v;
+    // The colour as read, while no clipping has blended it.
+    std::uint32_t color;
+    bool color_exact;
+};
+
+// A vertex of a draw call, read once and shared by the triangles that use it.
+struct Vertex_Slot {
+    std::int64_t index = -1;
+    Clip_Vertex clip;
+    unsigned code;  // the clipper's outside bits
+    bool projected;
+    raster::Vertex screen;
 };
 
 constexpr double GUARD_BAND = 64.0;
@@ -740,6 +752,8 @@ private:
             }
         }
         for (int k = 0; k < 4; ++k) out.c[k] = (color >> (8 * k)) & 0xFF;
+        out.color = color;
+        out.color_exact = true;
         out.u = uv[0];
         out.v = uv[1];
         return true;
@@ -747,9 +761,12 @@ private:
 
     raster::Vertex project(const Clip_Vertex& c) const {
         raster::Vertex v;
-        std::uint32_t color = 0;
-        for (int k = 0; k < 4; ++k) {
-            color |= static_cast<std::uint32_t>(std::clamp(std::floor(c.c[k] + 0.5), 0.0, 255.0)) << (8 * k);
+        std::uint32_t color = c.color;
+        if (!c.color_exact) {
+            color = 0;
+            for (int k = 0; k < 4; ++k) {
+                color |= static_cast<std::uint32_t>(std::clamp(std::floor(c.c[k] + 0.5), 0.0, 255.0)) << (8 * k);
+            }
         }
         v.color = color;
         v.u = static_cast<float>(c.u);
@@ -804,17 +821,30 @@ private:
         for (int k = 0; k < 4; ++k) r.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
         r.u = a.u + (b.u - a.u) * t;
         r.v = a.v + (b.v - a.v) * t;
+        r.color = 0;
+        r.color_exact = false;
         return r;
     }
 
-    void triangle(const Clip_Vertex& a, const Clip_Vertex& b, const Clip_Vertex& c) {
-        const unsigned ca = outcode(a), cb = outcode(b), cc = outcode(c);
+    const raster::Vertex& screen(Vertex_Slot& v) const {
+        if (!v.projected) {
+            v.screen = project(v.clip);
+            v.projected = true;
+        }
+        return v.screen;
+    }
+
+    void triangle(Vertex_Slot& va, Vertex_Slot& vb, Vertex_Slot& vc) {
+        const unsigned ca = va.code, cb = vb.code, cc = vc.code;
         if ((ca & cb & cc) != 0) return;
         if ((ca | cb | cc) == 0 || !render_states_[D3DRS_CLIPPING]) {
             if ((ca | cb | cc) & 64) return;
-            queue_->triangle(project(a), project(b), project(c));
+            queue_->triangle(screen(va), screen(vb), screen(vc));
             return;
         }
+        const Clip_Vertex& a = va.clip;
+        const Clip_Vertex& b = vb.clip;
+        const Clip_Vertex& c = vc.clip;
         // Sutherland-Hodgman against the planes the triangle crosses.
         Clip_Vertex poly[2][16];
         int n = 3;
@@ -870,6 +900,12 @@ private:
     };
 
     bool decode_fvf() {
+        // The layout changes only with the FVF or the texture coordinate index.
+        const DWORD index_state = stage_states_[0][D3DTSS_TEXCOORDINDEX];
+        if (layout_valid_ && fvf_ == layout_fvf_ && index_state == layout_index_) return true;
+        layout_valid_ = false;
+        layout_fvf_ = fvf_;
+        layout_index_ = index_state;
         Layout l;
         const DWORD position = fvf_ & D3DFVF_POSITION_MASK;
         int offset;
@@ -898,6 +934,7 @@ private:
         }
         l.size = static_cast<UINT>(offset);
         layout_ = l;
+        layout_valid_ = true;
         return true;
     }
 
@@ -938,38 +975,56 @@ private:
             *out = static_cast<std::int64_t>(base) + idx;
             return true;
         };
-        auto load = [&](std::size_t k, Clip_Vertex& v) {
+        // Vertices are read and transformed once per call: a quad's two
+        // triangles share two of them.
+        for (Vertex_Slot& e : cache_) e.index = -1;
+        Vertex_Slot local[3];
+        Vertex_Slot* v[3] = {};
+        auto load = [&](int slot, std::size_t k) {
             std::int64_t idx;
-            return vertex_index(k, &idx) && fetch(idx, v);
+            if (!vertex_index(k, &idx)) return false;
+            Vertex_Slot* e = &cache_[static_cast<std::size_t>(idx) % VERTEX_CACHE];
+            if (e->index != idx) {
+                // Never evict a vertex of the primitive being assembled.
+                for (int j = 0; j < slot; ++j) {
+                    if (v[j] == e) e = &local[slot];
+                }
+                e->index = -1;
+                if (!fetch(idx, e->clip)) return false;
+                e->index = idx;
+                e->code = outcode(e->clip);
+                e->projected = false;
+            }
+            v[slot] = e;
+            return true;
         };
 
-        Clip_Vertex v0, v1, v2;
         switch (type) {
             case D3DPT_TRIANGLELIST:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(3 * t, v0) && load(3 * t + 1, v1) && load(3 * t + 2, v2)) triangle(v0, v1, v2);
+                    if (load(0, 3 * t) && load(1, 3 * t + 1) && load(2, 3 * t + 2)) triangle(*v[0], *v[1], *v[2]);
                 }
                 break;
             case D3DPT_TRIANGLESTRIP:
                 for (UINT t = 0; t < count; ++t) {
-                    if (!(load(t, v0) && load(t + 1, v1) && load(t + 2, v2))) continue;
-                    if (t & 1) triangle(v1, v0, v2);
-                    else triangle(v0, v1, v2);
+                    if (!(load(0, t) && load(1, t + 1) && load(2, t + 2))) continue;
+                    if (t & 1) triangle(*v[1], *v[0], *v[2]);
+                    else triangle(*v[0], *v[1], *v[2]);
                 }
                 break;
             case D3DPT_TRIANGLEFAN:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(0, v0) && load(t + 1, v1) && load(t + 2, v2)) triangle(v0, v1, v2);
+                    if (load(0, 0) && load(1, t + 1) && load(2, t + 2)) triangle(*v[0], *v[1], *v[2]);
                 }
                 break;
             case D3DPT_LINELIST:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(2 * t, v0) && load(2 * t + 1, v1)) line(v0, v1);
+                    if (load(0, 2 * t) && load(1, 2 * t + 1)) line(v[0]->clip, v[1]->clip);
                 }
                 break;
             case D3DPT_LINESTRIP:
                 for (UINT t = 0; t < count; ++t) {
-                    if (load(t, v0) && load(t + 1, v1)) line(v0, v1);
+                    if (load(0, t) && load(1, t + 1)) line(v[0]->clip, v[1]->clip);
                 }
                 break;
             default:
@@ -1005,8 +1060,12 @@ private:
     bool in_scene_ = false;
     bool state_dirty_ = true;
     std::uint64_t state_version_ = 0;
+    static constexpr std::size_t VERTEX_CACHE = 16;
+    Vertex_Slot cache_[VERTEX_CACHE];
     raster::State state_;
     Layout layout_;
+    bool layout_valid_ = false;
+    DWORD layout_fvf_ = 0, layout_index_ = 0;
     std::uint64_t presents_ = 0;
 };
 

@@ -12,6 +12,7 @@ constexpr std::uint32_t LINE_BIT = 0x80000000u;
 }
 
 void Raster_Queue::Batch::reset(int bands) {
+    triangles.reserve(BATCH_COMMANDS);
     states.clear();
     triangles.clear();
     lines.clear();
@@ -114,6 +115,13 @@ void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, co
     }
     Batch& batch = filling();
     const raster::State* state = current_state();
+    // The slots a few triangles on were last read by another core: ask for
+    // them now, so the set-up below does not wait on them.
+    constexpr std::size_t AHEAD = 4;
+    if (batch.triangles.size() + AHEAD < batch.triangles.capacity()) {
+        const char* slot = reinterpret_cast<const char*>(batch.triangles.data() + batch.triangles.size() + AHEAD);
+        for (std::size_t at = 0; at < sizeof(raster::Triangle); at += 64) __builtin_prefetch(slot + at, 1, 3);
+    }
     batch.triangles.emplace_back();
     raster::Triangle& t = batch.triangles.back();
     if (!raster::setup_triangle(target_, *state, a, b, c, t)) {

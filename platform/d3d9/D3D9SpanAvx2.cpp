@@ -1,0 +1,233 @@
+// The fast span eight pixels at a time with AVX2, chosen at run time. It does
+// the same integer arithmetic as the SSE2 span, so both draw the same pixels.
+#include "d3d9/D3D9Span.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+
+#include <immintrin.h>
+
+#define VEMO_AVX2 __attribute__((target("avx2")))
+
+namespace vemo_platform {
+namespace raster {
+
+namespace {
+
+VEMO_AVX2 inline __m256i div255(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// 16.16 diffuse of four pixels (two per 128-bit lane) to 16-bit lanes.
+VEMO_AVX2 inline __m256i diffuse(__m256i a, __m256i b) {
+    const __m256i round = _mm256_set1_epi32(0x8000);
+    const __m256i d = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(a, round), 16),
+                                         _mm256_srai_epi32(_mm256_add_epi32(b, round), 16));
+    return _mm256_min_epi16(_mm256_max_epi16(d, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+template <bool ADD_OP>
+VEMO_AVX2 inline __m256i combine(__m256i tex, __m256i dif) {
+    const __m256i modulated = div255(_mm256_mullo_epi16(tex, dif));
+    if (!ADD_OP) return modulated;
+    const __m256i alpha_lanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    const __m256i added = _mm256_min_epi16(_mm256_add_epi16(tex, dif), _mm256_set1_epi16(255));
+    return _mm256_blendv_epi8(added, modulated, alpha_lanes);
+}
+
+VEMO_AVX2 inline __m256i alpha_of(__m256i src) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+}
+
+template <int BLEND>
+VEMO_AVX2 inline __m256i blend(__m256i src, __m256i dst) {
+    if (BLEND == FAST_OPAQUE) return src;
+    const __m256i alpha = alpha_of(src);
+    if (BLEND == FAST_ALPHA) {
+        const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+        return div255(_mm256_add_epi16(_mm256_mullo_epi16(src, alpha), _mm256_mullo_epi16(dst, inv)));
+    }
+    return div255(_mm256_mullo_epi16(src, alpha));  // added to dst after packing
+}
+
+// The high halves of four 64-bit lanes each of a and b, as eight 32-bit lanes
+// in the order a0 a1 b0 b1 | a2 a3 b2 b3.
+VEMO_AVX2 inline __m256i high_halves(__m256i a, __m256i b) {
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
+struct Span8 {
+    const Span_Params& p;
+    // Coordinates of pixels 0 1 4 5 and 2 3 6 7, so that the high halves come
+    // out in pixel order.
+    __m256i u0, u1, v0, v1, du8, dv8;
+    std::int64_t u, v;  // of pixel 0, for the bilinear fetch
+    __m256i wmask, hmask;
+    __m128i wshift;
+    __m256i c[4];  // 16.16 diffuse of pixels 0|4, 1|5, 2|6, 3|7
+    __m256i dc8;
+    __m256i dif;  // flat diffuse of two pixels per lane
+    __m256i ref;
+    __m128i depth;
+
+    VEMO_AVX2 explicit Span8(const Span_Params& params) : p(params), u(params.u), v(params.v) {
+        const long long du = p.du, dv = p.dv;
+        u0 = _mm256_add_epi64(_mm256_set1_epi64x(p.u), _mm256_set_epi64x(5 * du, 4 * du, du, 0));
+        u1 = _mm256_add_epi64(_mm256_set1_epi64x(p.u), _mm256_set_epi64x(7 * du, 6 * du, 3 * du, 2 * du));
+        v0 = _mm256_add_epi64(_mm256_set1_epi64x(p.v), _mm256_set_epi64x(5 * dv, 4 * dv, dv, 0));
+        v1 = _mm256_add_epi64(_mm256_set1_epi64x(p.v), _mm256_set_epi64x(7 * dv, 6 * dv, 3 * dv, 2 * dv));
+        du8 = _mm256_set1_epi64x(8 * du);
+        dv8 = _mm256_set1_epi64x(8 * dv);
+        wmask = _mm256_set1_epi32(static_cast<int>(p.wmask));
+        hmask = _mm256_set1_epi32(static_cast<int>(p.hmask));
+        wshift = _mm_cvtsi32_si128(p.wshift);
+        // Pixel k in the low lane, pixel k + 4 in the high one; wrapping as the
+        // SSE2 span's repeated adds do.
+        auto at = [&](int ch, int k) {
+            return static_cast<int>(static_cast<std::uint32_t>(p.c[ch]) +
+                                    static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(p.dc[ch]));
+        };
+        for (int k = 0; k < 4; ++k) {
+            c[k] = _mm256_setr_epi32(at(0, k), at(1, k), at(2, k), at(3, k), at(0, k + 4), at(1, k + 4), at(2, k + 4),
+                                     at(3, k + 4));
+        }
+        auto step8 = [&](int ch) { return static_cast<int>(8u * static_cast<std::uint32_t>(p.dc[ch])); };
+        dc8 = _mm256_setr_epi32(step8(0), step8(1), step8(2), step8(3), step8(0), step8(1), step8(2), step8(3));
+        const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
+        dif = diffuse(c0, c0);
+        ref = _mm256_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
+        depth = _mm_set1_epi16(static_cast<short>(p.depth));
+    }
+
+    VEMO_AVX2 __m256i texels() {
+        if (!TEX) return _mm256_set1_epi32(-1);
+        if (LINEAR) {
+            alignas(32) std::uint32_t t[8];
+            for (int k = 0; k < 8; ++k) {
+                t[k] = fetch<TEX, LINEAR>(p, u, v);
+                u += p.du;
+                v += p.dv;
+            }
+            return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+        }
+        const __m256i ui = _mm256_and_si256(high_halves(u0, u1), wmask);
+        const __m256i vi = _mm256_and_si256(high_halves(v0, v1), hmask);
+        u0 = _mm256_add_epi64(u0, du8);
+        u1 = _mm256_add_epi64(u1, du8);
+        v0 = _mm256_add_epi64(v0, dv8);
+        v1 = _mm256_add_epi64(v1, dv8);
+        const __m256i index = _mm256_or_si256(_mm256_sll_epi32(vi, wshift), ui);
+        alignas(32) std::uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        return _mm256_setr_epi32(static_cast<int>(p.texels[at[0]]), static_cast<int>(p.texels[at[1]]),
+                                 static_cast<int>(p.texels[at[2]]), static_cast<int>(p.texels[at[3]]),
+                                 static_cast<int>(p.texels[at[4]]), static_cast<int>(p.texels[at[5]]),
+                                 static_cast<int>(p.texels[at[6]]), static_cast<int>(p.texels[at[7]]));
+    }
+
+    // Eight pixels over d; pass gets a mask per pixel that passed the alpha test.
+    VEMO_AVX2 __m256i step(__m256i d, __m256i* pass) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i t = texels();
+        __m256i dif_lo = dif, dif_hi = dif;
+        if (!FLAT) {
+            dif_lo = diffuse(c[0], c[1]);
+            dif_hi = diffuse(c[2], c[3]);
+            for (auto& ck : c) ck = _mm256_add_epi32(ck, dc8);
+        }
+        // 16-bit lanes: pixels 0 1 | 4 5 and 2 3 | 6 7.
+        const __m256i src_lo = combine<ADD_OP>(_mm256_unpacklo_epi8(t, zero), dif_lo);
+        const __m256i src_hi = combine<ADD_OP>(_mm256_unpackhi_epi8(t, zero), dif_hi);
+        *pass = _mm256_packs_epi16(_mm256_cmpgt_epi16(alpha_of(src_lo), ref),
+                                   _mm256_cmpgt_epi16(alpha_of(src_hi), ref));
+        __m256i out = _mm256_packus_epi16(blend<BLEND>(src_lo, _mm256_unpacklo_epi8(d, zero)),
+                                          blend<BLEND>(src_hi, _mm256_unpackhi_epi8(d, zero)));
+        if (BLEND == FAST_ADD) out = _mm256_adds_epu8(out, d);
+        return _mm256_blendv_epi8(d, out, *pass);
+    }
+
+    // Depth of the eight pixels where they passed.
+    VEMO_AVX2 __m128i depth_of(__m128i z, __m256i pass) const {
+        // One 16-bit mask per pixel, pixels 0..3 then 4..7.
+        const __m256i z16 = _mm256_packs_epi32(pass, pass);
+        const __m128i zpass = _mm256_castsi256_si128(_mm256_permute4x64_epi64(z16, _MM_SHUFFLE(3, 1, 2, 0)));
+        return _mm_blendv_epi8(z, depth, zpass);
+    }
+};
+
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
+VEMO_AVX2 void span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& params) {
+    // Short spans do not pay back the wider set-up.
+    if (count < 8) return fast_span<TEX, LINEAR, ADD_OP, BLEND, FLAT>(dst, zdst, count, params);
+    const Span_Params p = params;
+    Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT> s(p);
+    __m256i pass;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(d, s.step(_mm256_loadu_si256(d), &pass));
+        if (zdst) {
+            auto* z = reinterpret_cast<__m128i*>(zdst + i);
+            _mm_storeu_si128(z, s.depth_of(_mm_loadu_si128(z), pass));
+        }
+    }
+    const int rest = count - i;
+    if (rest == 0) return;
+    // The last one to seven pixels: masked loads and stores.
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* d = reinterpret_cast<int*>(dst + i);
+    _mm256_maskstore_epi32(d, mask, s.step(_mm256_maskload_epi32(d, mask), &pass));
+    if (zdst) {
+        alignas(16) std::uint16_t z[8] = {};
+        for (int k = 0; k < rest; ++k) z[k] = zdst[i + k];
+        _mm_store_si128(reinterpret_cast<__m128i*>(z), s.depth_of(_mm_load_si128(reinterpret_cast<const __m128i*>(z)), pass));
+        for (int k = 0; k < rest; ++k) zdst[i + k] = z[k];
+    }
+}
+
+template <bool TEX, bool LINEAR, bool ADD_OP, bool FLAT>
+Span_Fn pick_blend(int blend) {
+    switch (blend) {
+        case FAST_ALPHA: return span<TEX, LINEAR, ADD_OP, FAST_ALPHA, FLAT>;
+        case FAST_ADD: return span<TEX, LINEAR, ADD_OP, FAST_ADD, FLAT>;
+        default: return span<TEX, LINEAR, ADD_OP, FAST_OPAQUE, FLAT>;
+    }
+}
+
+template <bool FLAT>
+Span_Fn pick_texture(bool tex, bool linear, bool add_op, int blend) {
+    if (!tex) {
+        return add_op ? pick_blend<false, false, true, FLAT>(blend) : pick_blend<false, false, false, FLAT>(blend);
+    }
+    if (linear) return add_op ? pick_blend<true, true, true, FLAT>(blend) : pick_blend<true, true, false, FLAT>(blend);
+    return add_op ? pick_blend<true, false, true, FLAT>(blend) : pick_blend<true, false, false, FLAT>(blend);
+}
+
+bool has_avx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+
+}  // namespace
+
+Span_Fn pick_avx2_span(bool tex, bool linear, bool add_op, int blend, bool flat) {
+    if (!has_avx2()) return nullptr;
+    return flat ? pick_texture<true>(tex, linear, add_op, blend) : pick_texture<false>(tex, linear, add_op, blend);
+}
+
+}  // namespace raster
+}  // namespace vemo_platform
+
+#else
+
+namespace vemo_platform {
+namespace raster {
+Span_Fn pick_avx2_span(bool, bool, bool, int, bool) { return nullptr; }
+}  // namespace raster
+}  // namespace vemo_platform
+
+#endif
