@@ -16,7 +16,6 @@ namespace {
 // Vertex positions are snapped to 1/256 pixel before coverage is decided.
 constexpr int SUBPIXEL_BITS = 8;
 constexpr double SUBPIXEL = 256.0;
-constexpr double FIXED32 = 4294967296.0;
 
 // round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
 inline std::uint32_t div255(std::uint32_t x) {
@@ -36,14 +35,6 @@ inline std::int64_t floor_div(std::int64_t n, std::int64_t d) {  // d > 0
     return q;
 }
 
-// floor() without a library call.
-inline std::int64_t floor_i64(double x) {
-    const auto i = static_cast<std::int64_t>(x);
-    return (static_cast<double>(i) > x) ? i - 1 : i;
-}
-inline std::int64_t round_i64(double x) { return floor_i64(x + 0.5); }
-
-inline std::int64_t to_fixed32(double x) { return floor_i64(x * FIXED32); }
 
 inline bool is_pow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -275,33 +266,7 @@ struct Setup {
     }
 };
 
-// ---- The fast span: affine texture coordinates, stage 0 MODULATE or ADD with
-// alpha MODULATE, alpha test GREATEREQUAL, one of three blends, constant depth.
-
-using Fast_Span_Fn = Span_Fn;
-
-template <bool TEX, bool LINEAR, bool ADD_OP, bool FLAT>
-Fast_Span_Fn pick_blend(int blend) {
-    switch (blend) {
-        case FAST_ALPHA: return fast_span<TEX, LINEAR, ADD_OP, FAST_ALPHA, FLAT>;
-        case FAST_ADD: return fast_span<TEX, LINEAR, ADD_OP, FAST_ADD, FLAT>;
-        default: return fast_span<TEX, LINEAR, ADD_OP, FAST_OPAQUE, FLAT>;
-    }
-}
-
-template <bool FLAT>
-Fast_Span_Fn pick_texture(bool tex, bool linear, bool add_op, int blend) {
-    if (!tex) {
-        return add_op ? pick_blend<false, false, true, FLAT>(blend) : pick_blend<false, false, false, FLAT>(blend);
-    }
-    if (linear) return add_op ? pick_blend<true, true, true, FLAT>(blend) : pick_blend<true, true, false, FLAT>(blend);
-    return add_op ? pick_blend<true, false, true, FLAT>(blend) : pick_blend<true, false, false, FLAT>(blend);
-}
-
-Fast_Span_Fn pick_fast_span(bool tex, bool linear, bool add_op, int blend, bool flat) {
-    if (Span_Fn wide = pick_avx2_span(tex, linear, add_op, blend, flat)) return wide;
-    return pick_sse2_span(tex, linear, add_op, blend, flat);
-}
+// ---- Whether the fast rows can draw a state ----
 
 bool args_are_texture_and_diffuse(const Arg_Spec& a, const Arg_Spec& b) {
     if (a.complement || a.alpha_replicate || b.complement || b.alpha_replicate) return false;
@@ -320,8 +285,19 @@ int fast_blend(const State& s) {
 
 }  // namespace
 
-Span_Fn pick_sse2_span(bool tex, bool linear, bool add_op, int blend, bool flat) {
-    return flat ? pick_texture<true>(tex, linear, add_op, blend) : pick_texture<false>(tex, linear, add_op, blend);
+namespace {
+
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
+struct Sse2_Rows {
+    static void draw(const Target& target, const Triangle& t, Row_Walker& walk, int row0, int row1) {
+        fast_rows<Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, walk, row0, row1);
+    }
+};
+
+}  // namespace
+
+Rows_Fn pick_sse2_rows(bool tex, bool linear, bool add_op, int blend, bool flat) {
+    return pick_rows<Sse2_Rows>(tex, linear, add_op, blend, flat);
 }
 
 std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
@@ -458,7 +434,9 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     const bool depth_ok = !depth || depth_write_only;
     if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
         Span_Params& sp = t.sp;
-        t.fast = pick_fast_span(t.uses_texture, t.filter == Filter::LINEAR, s.color_op == Op::ADD, fb, t.flat_color);
+        const bool linear = t.filter == Filter::LINEAR, add_op = s.color_op == Op::ADD;
+        t.fast = pick_avx2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
+        if (!t.fast) t.fast = pick_sse2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
         sp.texels = nullptr;
         sp.wmask = sp.hmask = 0;
         sp.wshift = 0;
@@ -490,69 +468,29 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     return true;
 }
 
-namespace {
-
-// The columns a triangle covers, row after row, from its edges: at most two
-// bound the span on the left and two on the right; a horizontal edge only
-// limits the rows. Stepped without branches, exactly as setup_edge counts.
-class Row_Walker {
-public:
-    Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row) {
-        const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
-        int nl = 0, nr = 0;
-        for (int k = 0; k < 3; ++k) {
-            Edge_Walk e;
-            setup_edge(e, p[k], p[(k + 1) % 3], row0);
-            if (e.a > 0) {
-                left_[nl++] = Bound{e.bound, e.rem, e.q, e.s, e.a};
-            } else if (e.a < 0) {
-                right_[nr++] = Bound{e.bound, e.rem, e.q, e.s, -e.a};
-            } else if (e.b > 0) {
-                // In from the first row where b * row + c >= 0.
-                const std::int64_t c = e.bound - e.b * row0;
-                *first_row = static_cast<int>(std::max<std::int64_t>(*first_row, -floor_div(c, e.b)));
-            } else {
-                const std::int64_t c = e.bound - e.b * row0;
-                *last_row = static_cast<int>(std::min<std::int64_t>(*last_row, floor_div(c, -e.b)));
-            }
-        }
-        // Unused slots bound nothing and never move.
-        for (; nl < 2; ++nl) left_[nl] = Bound{INT32_MIN, 0, 0, 0, 1};
-        for (; nr < 2; ++nr) right_[nr] = Bound{INT32_MAX, 0, 0, 0, 1};
-    }
-
-    // The span of the current row, then on to the next.
-    void next(std::int64_t* lo, std::int64_t* hi) {
-        *lo = std::max(std::max(left_[0].bound, left_[1].bound), *lo);
-        *hi = std::min(std::min(right_[0].bound, right_[1].bound), *hi);
-        for (Bound& e : left_) {
-            e.rem -= e.s;
-            const std::int64_t m = e.rem >> 63;  // all ones when it went below zero
-            e.bound += e.q + (m & 1);
-            e.rem += e.a & m;
-        }
-        for (Bound& e : right_) {
-            e.rem += e.s;
-            const std::int64_t m = ~((e.rem - e.a) >> 63);  // all ones when it reached a
-            e.bound += e.q + (m & 1);
-            e.rem -= e.a & m;
+Row_Walker::Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row) {
+    const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
+    int nl = 0, nr = 0;
+    for (int k = 0; k < 3; ++k) {
+        Edge_Walk e;
+        setup_edge(e, p[k], p[(k + 1) % 3], row0);
+        if (e.a > 0) {
+            left_[nl++] = Bound{e.bound, e.rem, e.q, e.s, e.a};
+        } else if (e.a < 0) {
+            right_[nr++] = Bound{e.bound, e.rem, e.q, e.s, -e.a};
+        } else if (e.b > 0) {
+            // In from the first row where b * row + c >= 0.
+            const std::int64_t c = e.bound - e.b * row0;
+            *first_row = static_cast<int>(std::max<std::int64_t>(*first_row, -floor_div(c, e.b)));
+        } else {
+            const std::int64_t c = e.bound - e.b * row0;
+            *last_row = static_cast<int>(std::min<std::int64_t>(*last_row, floor_div(c, -e.b)));
         }
     }
-
-private:
-    struct Bound {
-        std::int64_t bound, rem, q, s, a;
-    };
-    Bound left_[2], right_[2];
-};
-
-// Rows further down are fetched while this one is drawn.
-inline void prefetch_row(const void* first, const void* last) {
-    _mm_prefetch(static_cast<const char*>(first), _MM_HINT_T0);
-    _mm_prefetch(static_cast<const char*>(last), _MM_HINT_T0);
+    // Unused slots bound nothing and never move.
+    for (; nl < 2; ++nl) left_[nl] = Bound{INT32_MIN, 0, 0, 0, 1};
+    for (; nr < 2; ++nr) right_[nr] = Bound{INT32_MAX, 0, 0, 0, 1};
 }
-
-}  // namespace
 
 void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
     int row0 = std::max(t.row0, y_begin), row1 = std::min(t.row1, y_end - 1);
@@ -568,40 +506,8 @@ void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) 
     const State& s = *t.state;
     const Texture* tex = s.texture;
     std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
-    constexpr int AHEAD = 2;
-
     if (t.fast) {
-        std::uint16_t* fast_depth = (depth && s.depth_write) ? depth : nullptr;
-        const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
-        const double tw = tex ? tex->width : 0, th = tex ? tex->height : 0;
-        Span_Params sp = t.sp;
-        for (int j = row0; j <= row1; ++j) {
-            std::int64_t lo = t.col0, hi = t.col1;
-            walk.next(&lo, &hi);
-            if (lo > hi) continue;
-            const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
-            std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch;
-            if (j + AHEAD <= row1) {
-                const std::uint32_t* next = row + static_cast<std::size_t>(AHEAD) * target.pitch + x0;
-                prefetch_row(next, next + n - 1);
-                if (fast_depth) {
-                    const std::uint16_t* z = fast_depth + static_cast<std::size_t>(j + AHEAD) * target.width + x0;
-                    prefetch_row(z, z + n - 1);
-                }
-            }
-            const double px = x0, py = j;
-            if (t.uses_texture) {
-                sp.u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tw - half);
-                sp.v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * th - half);
-            }
-            if (!t.flat_color) {
-                for (int k = 0; k < 4; ++k) {
-                    sp.c[k] = static_cast<std::int32_t>(round_i64(t.pc[k].at(px, py, t.x0, t.y0) * 65536.0));
-                }
-            }
-            t.fast(row + x0, fast_depth ? fast_depth + static_cast<std::size_t>(j) * target.width + x0 : nullptr,
-                   n, sp);
-        }
+        t.fast(target, t, walk, row0, row1);
         return;
     }
 

@@ -103,7 +103,10 @@ struct Span_Params {
     std::uint32_t alpha_ref;    // pixels with alpha >= ref pass
     std::uint16_t depth;        // written where pixels pass, when zdst is set
 };
-using Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
+struct Triangle;
+class Row_Walker;
+// Draws rows [row0, row1] of a triangle on the fast path, the walker standing at row0.
+using Rows_Fn = void (*)(const Target& target, const Triangle& triangle, Row_Walker& walk, int row0, int row1);
 
 // A triangle after set-up: everything its rows need, so that they can be
 // drawn later, a band of rows at a time, on any thread. The state must
@@ -111,7 +114,7 @@ using Span_Fn = void (*)(std::uint32_t*, std::uint16_t*, int, Span_Params&);
 struct Triangle {
     // What every row reads comes first, in as few cache lines as may be.
     const State* state;
-    Span_Fn fast;  // null: the general path
+    Rows_Fn fast;  // null: the general path
     int row0, row1, col0, col1;
     std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
     double x0, y0;              // origin of the planes

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "d3d9/D3D9Rasterizer.h"
@@ -27,6 +28,49 @@ inline std::uint32_t bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_
 }
 
 enum Fast_Blend { FAST_OPAQUE = 0, FAST_ALPHA = 1, FAST_ADD = 2 };
+
+constexpr double FIXED32 = 4294967296.0;
+
+// floor() without a library call.
+inline std::int64_t floor_i64(double x) {
+    const auto i = static_cast<std::int64_t>(x);
+    return (static_cast<double>(i) > x) ? i - 1 : i;
+}
+inline std::int64_t round_i64(double x) { return floor_i64(x + 0.5); }
+inline std::int64_t to_fixed32(double x) { return floor_i64(x * FIXED32); }
+
+// The columns a triangle covers, row after row, from its edges: at most two
+// bound the span on the left and two on the right; a horizontal edge only
+// limits the rows. Stepped without branches.
+class Row_Walker {
+public:
+    // Starts at row0; narrows [*first_row, *last_row] by the horizontal edges.
+    Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row);
+
+    // Narrows [*lo, *hi] to the current row's span, then steps to the next row.
+    void next(std::int64_t* lo, std::int64_t* hi) {
+        *lo = std::max(std::max(left_[0].bound, left_[1].bound), *lo);
+        *hi = std::min(std::min(right_[0].bound, right_[1].bound), *hi);
+        for (Bound& e : left_) {
+            e.rem -= e.s;
+            const std::int64_t m = e.rem >> 63;  // all ones when it went below zero
+            e.bound += e.q + (m & 1);
+            e.rem += e.a & m;
+        }
+        for (Bound& e : right_) {
+            e.rem += e.s;
+            const std::int64_t m = ~((e.rem - e.a) >> 63);  // all ones when it reached a
+            e.bound += e.q + (m & 1);
+            e.rem -= e.a & m;
+        }
+    }
+
+private:
+    struct Bound {
+        std::int64_t bound, rem, q, s, a;
+    };
+    Bound left_[2], right_[2];
+};
 
 // The texel at (u, v) in 32.32 texel space, wrapped; point or bilinear.
 template <bool TEX, bool LINEAR>
@@ -82,27 +126,35 @@ inline __m128i blend_pair(__m128i src, __m128i dst) {
     return div255_epi16(_mm_mullo_epi16(src, alpha));  // FAST_ADD: added to dst after packing
 }
 
-// Four pixels: textured, modulated, alpha-tested, blended into dst[0..3], and
-// depth written where they pass.
+// Rows of pixels, four at a time: textured, modulated, alpha-tested, blended,
+// and depth written where they pass. What does not change along a triangle is
+// set up once.
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Span4 {
     const Span_Params& p;
-    __m128i c[4];      // diffuse of the next four pixels, 16.16 per channel
-    __m128i dc4;       // diffuse step over four pixels
+    __m128i dc1, dc4;  // diffuse steps over one and four pixels
     __m128i dif_flat;  // the constant diffuse of both pixels of a pair
     __m128i ref;
     __m128i depth;
-    std::int64_t u, v;
+    __m128i c[4];  // diffuse of the next four pixels, 16.16 per channel
+    std::int64_t u = 0, v = 0;
 
-    explicit Span4(const Span_Params& params) : p(params), u(params.u), v(params.v) {
+    explicit Span4(const Span_Params& params) : p(params) {
         const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.c));
-        const __m128i dc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dc));
-        c[0] = c0;
-        for (int k = 1; k < 4; ++k) c[k] = _mm_add_epi32(c[k - 1], dc);
-        dc4 = _mm_slli_epi32(dc, 2);
+        dc1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dc));
+        dc4 = _mm_slli_epi32(dc1, 2);
         dif_flat = diffuse_pair(c0, c0);
         ref = _mm_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
         depth = _mm_set1_epi16(static_cast<short>(p.depth));
+    }
+
+    void start(std::int64_t u0, std::int64_t v0, __m128i c0) {
+        u = u0;
+        v = v0;
+        if (!FLAT) {
+            c[0] = c0;
+            for (int k = 1; k < 4; ++k) c[k] = _mm_add_epi32(c[k - 1], dc1);
+        }
     }
 
     void run(std::uint32_t* dst, std::uint16_t* zdst) {
@@ -140,38 +192,110 @@ struct Span4 {
                              _mm_or_si128(_mm_and_si128(zpass, depth), _mm_andnot_si128(zpass, z)));
         }
     }
+
+    // count pixels from dst, starting at texel (u0, v0) with diffuse c0.
+    void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t u0, std::int64_t v0, __m128i c0) {
+        start(u0, v0, c0);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) run(dst + i, zdst ? zdst + i : nullptr);
+        const int rest = count - i;
+        if (rest == 0) return;
+        // The last one to three pixels go through a copy, moved in fixed sizes.
+        std::uint32_t d[4] = {};
+        std::uint16_t z[4] = {};
+        auto copy = [](auto* to, const auto* from, std::uint16_t* zto, const std::uint16_t* zfrom, int n) {
+            switch (n) {
+                case 3: to[2] = from[2]; if (zto) zto[2] = zfrom[2]; [[fallthrough]];
+                case 2: to[1] = from[1]; if (zto) zto[1] = zfrom[1]; [[fallthrough]];
+                default: to[0] = from[0]; if (zto) zto[0] = zfrom[0];
+            }
+        };
+        copy(d, dst + i, zdst ? z : nullptr, zdst + i, rest);
+        run(d, zdst ? z : nullptr);
+        copy(dst + i, d, zdst ? zdst + i : nullptr, z, rest);
+    }
 };
 
-template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
-inline void fast_span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& params) {
-    // A local copy: stores to the frame cannot alias it, so it stays in registers.
-    const Span_Params p = params;
-    Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT> span(p);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) span.run(dst + i, zdst ? zdst + i : nullptr);
-    // The last one to three pixels go through a copy, moved in fixed sizes.
-    std::uint32_t d[4] = {};
-    std::uint16_t z[4] = {};
-    auto copy = [&](auto* to, const auto* from, std::uint16_t* zto, const std::uint16_t* zfrom, int n) {
-        switch (n) {
-            case 3: to[2] = from[2]; if (zto) zto[2] = zfrom[2]; [[fallthrough]];
-            case 2: to[1] = from[1]; if (zto) zto[1] = zfrom[1]; [[fallthrough]];
-            default: to[0] = from[0]; if (zto) zto[0] = zfrom[0];
+// The rows [row0, row1] of a triangle on the fast path, with Span drawing
+// each row; the walker stands at row0.
+template <class Span>
+inline __attribute__((always_inline)) void fast_rows(const Target& target, const Triangle& t, Row_Walker& walk,
+                                                     int row0, int row1) {
+    const State& s = *t.state;
+    const Texture* tex = s.texture;
+    std::uint16_t* zbase = (s.depth_test && s.depth_write) ? target.depth : nullptr;
+    const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
+    const double tw = tex ? tex->width : 0, th = tex ? tex->height : 0;
+    const Span_Params sp = t.sp;  // a copy: stores to the frame cannot alias it
+    Span span(sp);
+    __m128i c = _mm_setzero_si128();
+    std::int64_t u = 0, v = 0;
+    constexpr int AHEAD = 2;  // rows fetched ahead of the one drawn
+    for (int j = row0; j <= row1; ++j) {
+        std::int64_t lo = t.col0, hi = t.col1;
+        walk.next(&lo, &hi);
+        if (lo > hi) continue;
+        const int x0 = static_cast<int>(lo), n = static_cast<int>(hi - lo + 1);
+        std::uint32_t* row = target.color + static_cast<std::size_t>(j) * target.pitch + x0;
+        std::uint16_t* zrow = zbase ? zbase + static_cast<std::size_t>(j) * target.width + x0 : nullptr;
+        if (j + AHEAD <= row1) {
+            const std::uint32_t* next = row + static_cast<std::size_t>(AHEAD) * target.pitch;
+            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(next + n - 1), _MM_HINT_T0);
+            if (zrow) {
+                const std::uint16_t* z = zrow + static_cast<std::size_t>(AHEAD) * target.width;
+                _mm_prefetch(reinterpret_cast<const char*>(z), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(z + n - 1), _MM_HINT_T0);
+            }
         }
-    };
-    const int rest = count - i;
-    if (rest > 0) {
-        copy(d, dst + i, zdst ? z : nullptr, zdst + i, rest);
-        span.run(d, zdst ? z : nullptr);
-        copy(dst + i, d, zdst ? zdst + i : nullptr, z, rest);
+        const double px = x0, py = j;
+        if (t.uses_texture) {
+            u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tw - half);
+            v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * th - half);
+        }
+        if (!t.flat_color) {
+            c = _mm_setr_epi32(static_cast<int>(round_i64(t.pc[0].at(px, py, t.x0, t.y0) * 65536.0)),
+                               static_cast<int>(round_i64(t.pc[1].at(px, py, t.x0, t.y0) * 65536.0)),
+                               static_cast<int>(round_i64(t.pc[2].at(px, py, t.x0, t.y0) * 65536.0)),
+                               static_cast<int>(round_i64(t.pc[3].at(px, py, t.x0, t.y0) * 65536.0)));
+        }
+        span.row(row, zrow, n, u, v, c);
     }
 }
 
-// The span for these options (blend a Fast_Blend, flat for one diffuse colour
-// over the span): the SSE2 one, and the AVX2 one or null where the processor
-// lacks AVX2.
-Span_Fn pick_sse2_span(bool tex, bool linear, bool add_op, int blend, bool flat);
-Span_Fn pick_avx2_span(bool tex, bool linear, bool add_op, int blend, bool flat);
+// Picks Entry<TEX, LINEAR, ADD_OP, BLEND, FLAT>::draw for run-time options.
+template <template <bool, bool, bool, int, bool> class Entry, bool TEX, bool LINEAR, bool ADD_OP, bool FLAT>
+Rows_Fn pick_blend(int blend) {
+    switch (blend) {
+        case FAST_ALPHA: return &Entry<TEX, LINEAR, ADD_OP, FAST_ALPHA, FLAT>::draw;
+        case FAST_ADD: return &Entry<TEX, LINEAR, ADD_OP, FAST_ADD, FLAT>::draw;
+        default: return &Entry<TEX, LINEAR, ADD_OP, FAST_OPAQUE, FLAT>::draw;
+    }
+}
+
+template <template <bool, bool, bool, int, bool> class Entry, bool FLAT>
+Rows_Fn pick_texture(bool tex, bool linear, bool add_op, int blend) {
+    if (!tex) {
+        return add_op ? pick_blend<Entry, false, false, true, FLAT>(blend)
+                      : pick_blend<Entry, false, false, false, FLAT>(blend);
+    }
+    if (linear) {
+        return add_op ? pick_blend<Entry, true, true, true, FLAT>(blend) : pick_blend<Entry, true, true, false, FLAT>(blend);
+    }
+    return add_op ? pick_blend<Entry, true, false, true, FLAT>(blend) : pick_blend<Entry, true, false, false, FLAT>(blend);
+}
+
+template <template <bool, bool, bool, int, bool> class Entry>
+Rows_Fn pick_rows(bool tex, bool linear, bool add_op, int blend, bool flat) {
+    return flat ? pick_texture<Entry, true>(tex, linear, add_op, blend)
+                : pick_texture<Entry, false>(tex, linear, add_op, blend);
+}
+
+// The fast rows for these options (blend a Fast_Blend, flat for one diffuse
+// colour over the triangle): the SSE2 ones, and the AVX2 ones or null where
+// the processor lacks AVX2.
+Rows_Fn pick_sse2_rows(bool tex, bool linear, bool add_op, int blend, bool flat);
+Rows_Fn pick_avx2_rows(bool tex, bool linear, bool add_op, int blend, bool flat);
 
 }  // namespace raster
 }  // namespace vemo_platform

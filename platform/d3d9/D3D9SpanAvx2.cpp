@@ -1,5 +1,5 @@
-// The fast span eight pixels at a time with AVX2, chosen at run time. It does
-// the same integer arithmetic as the SSE2 span, so both draw the same pixels.
+// The fast rows eight pixels at a time with AVX2, chosen at run time. They do
+// the same integer arithmetic as the SSE2 ones, so both draw the same pixels.
 #include "d3d9/D3D9Span.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -56,54 +56,57 @@ VEMO_AVX2 inline __m256i high_halves(__m256i a, __m256i b) {
         _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// Rows of pixels eight at a time; spans shorter than eight go four at a time.
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Span8 {
     const Span_Params& p;
-    // Coordinates of pixels 0 1 4 5 and 2 3 6 7, so that the high halves come
-    // out in pixel order.
-    __m256i u0, u1, v0, v1, du8, dv8;
-    std::int64_t u, v;  // of pixel 0, for the bilinear fetch
-    __m256i wmask, hmask;
-    __m128i wshift;
-    __m256i c[4];  // 16.16 diffuse of pixels 0|4, 1|5, 2|6, 3|7
+    Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT> narrow;
+    // Coordinate offsets of pixels 0 1 4 5 and 2 3 6 7, so that the high
+    // halves come out in pixel order.
+    __m256i du_lo, du_hi, dv_lo, dv_hi, du8, dv8;
+    __m256i dc_at[4];  // diffuse offsets of pixels k | k + 4
     __m256i dc8;
     __m256i dif;  // flat diffuse of two pixels per lane
+    __m256i wmask, hmask;
+    __m128i wshift;
     __m256i ref;
     __m128i depth;
+    // The row being drawn.
+    __m256i u0, u1, v0, v1;
+    __m256i c[4];
+    std::int64_t u = 0, v = 0;  // of the next pixel, for the bilinear fetch
 
-    VEMO_AVX2 explicit Span8(const Span_Params& params) : p(params), u(params.u), v(params.v) {
+    VEMO_AVX2 explicit Span8(const Span_Params& params) : p(params), narrow(params) {
         const long long du = p.du, dv = p.dv;
-        u0 = _mm256_add_epi64(_mm256_set1_epi64x(p.u), _mm256_set_epi64x(5 * du, 4 * du, du, 0));
-        u1 = _mm256_add_epi64(_mm256_set1_epi64x(p.u), _mm256_set_epi64x(7 * du, 6 * du, 3 * du, 2 * du));
-        v0 = _mm256_add_epi64(_mm256_set1_epi64x(p.v), _mm256_set_epi64x(5 * dv, 4 * dv, dv, 0));
-        v1 = _mm256_add_epi64(_mm256_set1_epi64x(p.v), _mm256_set_epi64x(7 * dv, 6 * dv, 3 * dv, 2 * dv));
+        du_lo = _mm256_set_epi64x(5 * du, 4 * du, du, 0);
+        du_hi = _mm256_set_epi64x(7 * du, 6 * du, 3 * du, 2 * du);
+        dv_lo = _mm256_set_epi64x(5 * dv, 4 * dv, dv, 0);
+        dv_hi = _mm256_set_epi64x(7 * dv, 6 * dv, 3 * dv, 2 * dv);
         du8 = _mm256_set1_epi64x(8 * du);
         dv8 = _mm256_set1_epi64x(8 * dv);
+        // Wrapping as the SSE2 span's repeated adds do.
+        auto times = [&](int ch, int k) {
+            return static_cast<int>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(p.dc[ch]));
+        };
+        for (int k = 0; k < 4; ++k) {
+            dc_at[k] = _mm256_setr_epi32(times(0, k), times(1, k), times(2, k), times(3, k), times(0, k + 4),
+                                         times(1, k + 4), times(2, k + 4), times(3, k + 4));
+        }
+        dc8 = _mm256_setr_epi32(times(0, 8), times(1, 8), times(2, 8), times(3, 8), times(0, 8), times(1, 8),
+                                times(2, 8), times(3, 8));
+        const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
+        dif = diffuse(c0, c0);
         wmask = _mm256_set1_epi32(static_cast<int>(p.wmask));
         hmask = _mm256_set1_epi32(static_cast<int>(p.hmask));
         wshift = _mm_cvtsi32_si128(p.wshift);
-        // Pixel k in the low lane, pixel k + 4 in the high one; wrapping as the
-        // SSE2 span's repeated adds do.
-        auto at = [&](int ch, int k) {
-            return static_cast<int>(static_cast<std::uint32_t>(p.c[ch]) +
-                                    static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(p.dc[ch]));
-        };
-        for (int k = 0; k < 4; ++k) {
-            c[k] = _mm256_setr_epi32(at(0, k), at(1, k), at(2, k), at(3, k), at(0, k + 4), at(1, k + 4), at(2, k + 4),
-                                     at(3, k + 4));
-        }
-        auto step8 = [&](int ch) { return static_cast<int>(8u * static_cast<std::uint32_t>(p.dc[ch])); };
-        dc8 = _mm256_setr_epi32(step8(0), step8(1), step8(2), step8(3), step8(0), step8(1), step8(2), step8(3));
-        const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
-        dif = diffuse(c0, c0);
         ref = _mm256_set1_epi16(static_cast<short>(static_cast<int>(p.alpha_ref) - 1));
         depth = _mm_set1_epi16(static_cast<short>(p.depth));
     }
 
     VEMO_AVX2 __m256i texels() {
         if (!TEX) return _mm256_set1_epi32(-1);
+        alignas(32) std::uint32_t t[8];
         if (LINEAR) {
-            alignas(32) std::uint32_t t[8];
             for (int k = 0; k < 8; ++k) {
                 t[k] = fetch<TEX, LINEAR>(p, u, v);
                 u += p.du;
@@ -117,13 +120,12 @@ struct Span8 {
         u1 = _mm256_add_epi64(u1, du8);
         v0 = _mm256_add_epi64(v0, dv8);
         v1 = _mm256_add_epi64(v1, dv8);
-        const __m256i index = _mm256_or_si256(_mm256_sll_epi32(vi, wshift), ui);
-        alignas(32) std::uint32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-        return _mm256_setr_epi32(static_cast<int>(p.texels[at[0]]), static_cast<int>(p.texels[at[1]]),
-                                 static_cast<int>(p.texels[at[2]]), static_cast<int>(p.texels[at[3]]),
-                                 static_cast<int>(p.texels[at[4]]), static_cast<int>(p.texels[at[5]]),
-                                 static_cast<int>(p.texels[at[6]]), static_cast<int>(p.texels[at[7]]));
+        // Eight loads beat a gather here.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t), _mm256_or_si256(_mm256_sll_epi32(vi, wshift), ui));
+        return _mm256_setr_epi32(static_cast<int>(p.texels[t[0]]), static_cast<int>(p.texels[t[1]]),
+                                 static_cast<int>(p.texels[t[2]]), static_cast<int>(p.texels[t[3]]),
+                                 static_cast<int>(p.texels[t[4]]), static_cast<int>(p.texels[t[5]]),
+                                 static_cast<int>(p.texels[t[6]]), static_cast<int>(p.texels[t[7]]));
     }
 
     // Eight pixels over d; pass gets a mask per pixel that passed the alpha test.
@@ -154,55 +156,53 @@ struct Span8 {
         const __m128i zpass = _mm256_castsi256_si128(_mm256_permute4x64_epi64(z16, _MM_SHUFFLE(3, 1, 2, 0)));
         return _mm_blendv_epi8(z, depth, zpass);
     }
+
+    VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t ur, std::int64_t vr,
+                       __m128i cr) {
+        // Short spans do not pay back the wider start.
+        if (count < 8) return narrow.row(dst, zdst, count, ur, vr, cr);
+        u = ur;
+        v = vr;
+        u0 = _mm256_add_epi64(_mm256_set1_epi64x(ur), du_lo);
+        u1 = _mm256_add_epi64(_mm256_set1_epi64x(ur), du_hi);
+        v0 = _mm256_add_epi64(_mm256_set1_epi64x(vr), dv_lo);
+        v1 = _mm256_add_epi64(_mm256_set1_epi64x(vr), dv_hi);
+        if (!FLAT) {
+            const __m256i c0 = _mm256_broadcastsi128_si256(cr);
+            for (int k = 0; k < 4; ++k) c[k] = _mm256_add_epi32(c0, dc_at[k]);
+        }
+        __m256i pass;
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            auto* d = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(d, step(_mm256_loadu_si256(d), &pass));
+            if (zdst) {
+                auto* z = reinterpret_cast<__m128i*>(zdst + i);
+                _mm_storeu_si128(z, depth_of(_mm_loadu_si128(z), pass));
+            }
+        }
+        const int rest = count - i;
+        if (rest == 0) return;
+        // The last one to seven pixels: masked loads and stores.
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        int* d = reinterpret_cast<int*>(dst + i);
+        _mm256_maskstore_epi32(d, mask, step(_mm256_maskload_epi32(d, mask), &pass));
+        if (zdst) {
+            alignas(16) std::uint16_t z[8] = {};
+            for (int k = 0; k < rest; ++k) z[k] = zdst[i + k];
+            const __m128i zv = depth_of(_mm_load_si128(reinterpret_cast<const __m128i*>(z)), pass);
+            _mm_store_si128(reinterpret_cast<__m128i*>(z), zv);
+            for (int k = 0; k < rest; ++k) zdst[i + k] = z[k];
+        }
+    }
 };
 
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
-VEMO_AVX2 void span(std::uint32_t* dst, std::uint16_t* zdst, int count, Span_Params& params) {
-    // Short spans do not pay back the wider set-up.
-    if (count < 8) return fast_span<TEX, LINEAR, ADD_OP, BLEND, FLAT>(dst, zdst, count, params);
-    const Span_Params p = params;
-    Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT> s(p);
-    __m256i pass;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        auto* d = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(d, s.step(_mm256_loadu_si256(d), &pass));
-        if (zdst) {
-            auto* z = reinterpret_cast<__m128i*>(zdst + i);
-            _mm_storeu_si128(z, s.depth_of(_mm_loadu_si128(z), pass));
-        }
+struct Avx2_Rows {
+    VEMO_AVX2 static void draw(const Target& target, const Triangle& t, Row_Walker& walk, int row0, int row1) {
+        fast_rows<Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, walk, row0, row1);
     }
-    const int rest = count - i;
-    if (rest == 0) return;
-    // The last one to seven pixels: masked loads and stores.
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    int* d = reinterpret_cast<int*>(dst + i);
-    _mm256_maskstore_epi32(d, mask, s.step(_mm256_maskload_epi32(d, mask), &pass));
-    if (zdst) {
-        alignas(16) std::uint16_t z[8] = {};
-        for (int k = 0; k < rest; ++k) z[k] = zdst[i + k];
-        _mm_store_si128(reinterpret_cast<__m128i*>(z), s.depth_of(_mm_load_si128(reinterpret_cast<const __m128i*>(z)), pass));
-        for (int k = 0; k < rest; ++k) zdst[i + k] = z[k];
-    }
-}
-
-template <bool TEX, bool LINEAR, bool ADD_OP, bool FLAT>
-Span_Fn pick_blend(int blend) {
-    switch (blend) {
-        case FAST_ALPHA: return span<TEX, LINEAR, ADD_OP, FAST_ALPHA, FLAT>;
-        case FAST_ADD: return span<TEX, LINEAR, ADD_OP, FAST_ADD, FLAT>;
-        default: return span<TEX, LINEAR, ADD_OP, FAST_OPAQUE, FLAT>;
-    }
-}
-
-template <bool FLAT>
-Span_Fn pick_texture(bool tex, bool linear, bool add_op, int blend) {
-    if (!tex) {
-        return add_op ? pick_blend<false, false, true, FLAT>(blend) : pick_blend<false, false, false, FLAT>(blend);
-    }
-    if (linear) return add_op ? pick_blend<true, true, true, FLAT>(blend) : pick_blend<true, true, false, FLAT>(blend);
-    return add_op ? pick_blend<true, false, true, FLAT>(blend) : pick_blend<true, false, false, FLAT>(blend);
-}
+};
 
 bool has_avx2() {
     static const bool yes = [] {
@@ -214,9 +214,9 @@ bool has_avx2() {
 
 }  // namespace
 
-Span_Fn pick_avx2_span(bool tex, bool linear, bool add_op, int blend, bool flat) {
+Rows_Fn pick_avx2_rows(bool tex, bool linear, bool add_op, int blend, bool flat) {
     if (!has_avx2()) return nullptr;
-    return flat ? pick_texture<true>(tex, linear, add_op, blend) : pick_texture<false>(tex, linear, add_op, blend);
+    return pick_rows<Avx2_Rows>(tex, linear, add_op, blend, flat);
 }
 
 }  // namespace raster
@@ -226,7 +226,7 @@ Span_Fn pick_avx2_span(bool tex, bool linear, bool add_op, int blend, bool flat)
 
 namespace vemo_platform {
 namespace raster {
-Span_Fn pick_avx2_span(bool, bool, bool, int, bool) { return nullptr; }
+Rows_Fn pick_avx2_rows(bool, bool, bool, int, bool) { return nullptr; }
 }  // namespace raster
 }  // namespace vemo_platform
 
