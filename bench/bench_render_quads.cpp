@@ -4,9 +4,11 @@
 //   with alpha 200, alpha-blended, point-filtered; a clear and a present per frame.
 //   Tiny: the same with 4 x 4 texels (the per-quad cost).
 //   Fill: full-screen alpha-blended quads.
-// Time per iteration is one frame; "sprites_per_16.7ms" extrapolates from it.
+// Time per iteration is one frame, wall-clock (the device also draws on a
+// worker thread); "per_16.7ms" is how many quads would fit in a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -82,15 +84,17 @@ std::vector<vemo::Render_Quad> make_sprites(int n, float size, float texels, vem
 }
 
 void run_frames(benchmark::State& state, const std::vector<vemo::Render_Quad>& quads, Scene_Setup& setup) {
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!setup.rs->begin_scene()) continue;
         setup.rs->clear(0xFF202020);
         for (const auto& q : quads) setup.rs->draw_quad(&q);
         setup.rs->end_scene();
     }
-    const double per_frame = 1.0;  // reported per iteration
-    (void)per_frame;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(quads.size()));
+    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
+    state.counters["per_16.7ms"] = static_cast<double>(quads.size()) * 0.0167 / frame;
 }
 
 void BM_Sprites32(benchmark::State& state) {
@@ -98,14 +102,14 @@ void BM_Sprites32(benchmark::State& state) {
     const auto quads = make_sprites(static_cast<int>(state.range(0)), 32, 32, setup.atlas);
     run_frames(state, quads, setup);
 }
-BENCHMARK(BM_Sprites32)->Arg(1000)->Arg(4000)->Arg(7000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites32)->Arg(1000)->Arg(4000)->Arg(7000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sprites4(benchmark::State& state) {
     Scene_Setup setup;
     const auto quads = make_sprites(static_cast<int>(state.range(0)), 4, 4, setup.atlas);
     run_frames(state, quads, setup);
 }
-BENCHMARK(BM_Sprites4)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites4)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullScreenFill(benchmark::State& state) {
     Scene_Setup setup;
@@ -123,6 +127,6 @@ void BM_FullScreenFill(benchmark::State& state) {
     }
     run_frames(state, quads, setup);
 }
-BENCHMARK(BM_FullScreenFill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenFill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
