@@ -41,7 +41,7 @@ public:
 
 private:
     static constexpr int BAND_ROWS = 32;
-    static constexpr std::size_t BATCH_COMMANDS = 256;
+    static constexpr std::size_t BATCH_COMMANDS = 1024;
     static constexpr std::uint64_t RING = 8;
 
     struct Line {
