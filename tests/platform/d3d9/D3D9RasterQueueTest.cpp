@@ -103,7 +103,7 @@ private:
 
 // Thousands of overlapping, order-dependent draws with state and texture
 // changes, lines, depth, a partial clear and a texture rewritten mid-frame,
-// over two frames; more draws than the queue holds at once.
+// over two frames.
 std::vector<std::uint32_t> busy_scene(int workers) {
     Threaded_Device dev(workers, 203, 171);  // bands that do not divide the height
     EXPECT_NE(dev.get(), nullptr);
@@ -119,7 +119,7 @@ std::vector<std::uint32_t> busy_scene(int workers) {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
         dev->BeginScene();
         dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 9000; ++i) {  // more than the queue holds at once
             if (i % 37 == 0) {
                 const auto* b = blends[rng() % 3];
                 dev->SetRenderState(D3DRS_SRCBLEND, b[0]);
@@ -128,8 +128,8 @@ std::vector<std::uint32_t> busy_scene(int workers) {
                 dev->SetSamplerState(0, D3DSAMP_MAGFILTER, (rng() % 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
                 dev->SetRenderState(D3DRS_ZENABLE, (rng() % 4) == 0 ? D3DZB_TRUE : D3DZB_FALSE);
             }
-            if (i == 1200) Threaded_Device::fill(tex[0], 16, 99);
-            if (i == 2100) {
+            if (i == 8500) Threaded_Device::fill(tex[0], 16, 99);
+            if (i == 8800) {
                 const D3DRECT r{40, 30, 150, 90};
                 dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF806040, 1.0f, 0);
             }
