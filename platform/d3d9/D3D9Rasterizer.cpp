@@ -433,25 +433,15 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     const bool test_ok = !s.alpha_test || s.alpha_func == Cmp::GREATEREQUAL || s.alpha_func == Cmp::ALWAYS;
     const bool depth_ok = !depth || depth_write_only;
     if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {
-        Span_Params& sp = t.sp;
         const bool linear = t.filter == Filter::LINEAR, add_op = s.color_op == Op::ADD;
         t.fast = pick_avx2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
         if (!t.fast) t.fast = pick_sse2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
-        sp.texels = nullptr;
-        sp.wmask = sp.hmask = 0;
-        sp.wshift = 0;
-        sp.u = sp.v = sp.du = sp.dv = 0;
+        t.du = t.dv = 0;
         if (t.uses_texture) {
-            sp.texels = tex->texels;
-            sp.wmask = static_cast<std::uint32_t>(tex->width - 1);
-            sp.hmask = static_cast<std::uint32_t>(tex->height - 1);
-            sp.wshift = log2i(tex->width);
-            sp.du = round_i64(t.pu.dx * tex->width * FIXED32);
-            sp.dv = round_i64(t.pv.dx * tex->height * FIXED32);
+            t.du = round_i64(t.pu.dx * tex->width * FIXED32);
+            t.dv = round_i64(t.pv.dx * tex->height * FIXED32);
         }
-        for (int k = 0; k < 4; ++k) sp.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
-        sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
-        sp.depth = t.dz0;
+        for (int k = 0; k < 4; ++k) t.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
     }
     if (!t.fast || !t.flat_color) {
         for (int k = 0; k < 4; ++k) {
@@ -460,7 +450,7 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     }
     if (t.fast) {
         for (int k = 0; k < 4; ++k) {
-            t.sp.dc[k] = t.flat_color ? 0 : static_cast<std::int32_t>(round_i64(t.pc[k].dx * 65536.0));
+            t.dc[k] = t.flat_color ? 0 : static_cast<std::int32_t>(round_i64(t.pc[k].dx * 65536.0));
         }
     } else if (!t.flat_depth) {
         t.pz = su.make(v[0]->z, v[1]->z, v[2]->z);

@@ -98,10 +98,10 @@ struct Span_Params {
     const std::uint32_t* texels;
     std::uint32_t wmask, hmask;
     int wshift;
-    std::int64_t u, v, du, dv;  // texel space, 32.32
-    std::int32_t c[4], dc[4];   // diffuse B, G, R, A in 16.16
-    std::uint32_t alpha_ref;    // pixels with alpha >= ref pass
-    std::uint16_t depth;        // written where pixels pass, when zdst is set
+    std::int64_t du, dv;       // texel space, 32.32, per pixel
+    std::int32_t c[4], dc[4];  // diffuse B, G, R, A in 16.16 at the triangle's first vertex, per pixel
+    std::uint32_t alpha_ref;   // pixels with alpha >= ref pass
+    std::uint16_t depth;       // written where pixels pass, when zdst is set
 };
 struct Triangle;
 class Row_Walker;
@@ -119,7 +119,10 @@ struct Triangle {
     std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
     double x0, y0;              // origin of the planes
     Plane pu, pv;               // set when the texture is used
-    Span_Params sp;             // set when fast
+    // Set when fast: texture steps per pixel (32.32) and the diffuse colour
+    // (16.16, at the first vertex, with its step per pixel).
+    std::int64_t du, dv;
+    std::int32_t c[4], dc[4];
     Filter filter;
     bool affine, flat_color, uses_texture, flat_depth;
     std::uint16_t dz0;

@@ -226,7 +226,21 @@ inline __attribute__((always_inline)) void fast_rows(const Target& target, const
     std::uint16_t* zbase = (s.depth_test && s.depth_write) ? target.depth : nullptr;
     const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
     const double tw = tex ? tex->width : 0, th = tex ? tex->height : 0;
-    const Span_Params sp = t.sp;  // a copy: stores to the frame cannot alias it
+    // A local copy: stores to the frame cannot alias it.
+    Span_Params sp;
+    const bool textured = t.uses_texture;  // then a power-of-two texture
+    sp.texels = textured ? tex->texels : nullptr;
+    sp.wmask = textured ? static_cast<std::uint32_t>(tex->width - 1) : 0;
+    sp.hmask = textured ? static_cast<std::uint32_t>(tex->height - 1) : 0;
+    sp.wshift = textured ? __builtin_ctz(static_cast<unsigned>(tex->width)) : 0;
+    sp.du = t.du;
+    sp.dv = t.dv;
+    for (int k = 0; k < 4; ++k) {
+        sp.c[k] = t.c[k];
+        sp.dc[k] = t.dc[k];
+    }
+    sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
+    sp.depth = t.dz0;
     Span span(sp);
     __m128i c = _mm_setzero_si128();
     std::int64_t u = 0, v = 0;
