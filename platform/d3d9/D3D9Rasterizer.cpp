@@ -387,19 +387,20 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         return su.make(a0 * v[0]->rhw, a1 * v[1]->rhw, a2 * v[2]->rhw);
     };
     t.filter = Filter::POINT;
+    Plane pu, pv;
     if (t.uses_texture) {
-        t.pu = weighted(v[0]->u, v[1]->u, v[2]->u);
-        t.pv = weighted(v[0]->v, v[1]->v, v[2]->v);
+        pu = weighted(v[0]->u, v[1]->u, v[2]->u);
+        pv = weighted(v[0]->v, v[1]->v, v[2]->v);
         if (affine) {
-            t.filter = choose_filter(s, *tex, t.pu.dx, t.pv.dx, t.pu.dy, t.pv.dy);
+            t.filter = choose_filter(s, *tex, pu.dx, pv.dx, pu.dy, pv.dy);
         } else {
             // The footprint at the first vertex decides for the whole triangle.
             const double w = 1.0 / v[0]->rhw;
-            t.filter = choose_filter(s, *tex, (t.pu.dx - v[0]->u * t.q.dx) * w, (t.pv.dx - v[0]->v * t.q.dx) * w,
-                                     (t.pu.dy - v[0]->u * t.q.dy) * w, (t.pv.dy - v[0]->v * t.q.dy) * w);
+            t.filter = choose_filter(s, *tex, (pu.dx - v[0]->u * t.q.dx) * w, (pv.dx - v[0]->v * t.q.dx) * w,
+                                     (pu.dy - v[0]->u * t.q.dy) * w, (pv.dy - v[0]->v * t.q.dy) * w);
         }
     } else {
-        t.pu = t.pv = Plane{0, 0, 0};
+        pu = pv = Plane{0, 0, 0};
     }
 
     // Depth: constant over the triangle when the three vertices agree.
@@ -436,12 +437,21 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         const bool linear = t.filter == Filter::LINEAR, add_op = s.color_op == Op::ADD;
         t.fast = pick_avx2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
         if (!t.fast) t.fast = pick_sse2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
-        t.du = t.dv = 0;
+        t.u_ref = t.v_ref = t.du = t.dv = t.du_row = t.dv_row = 0;
         if (t.uses_texture) {
-            t.du = round_i64(t.pu.dx * tex->width * FIXED32);
-            t.dv = round_i64(t.pv.dx * tex->height * FIXED32);
+            const double w = tex->width, h = tex->height, half = linear ? 0.5 : 0.0;
+            t.u_ref = to_fixed32(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half);
+            t.v_ref = to_fixed32(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half);
+            t.du = round_i64(pu.dx * w * FIXED32);
+            t.dv = round_i64(pv.dx * h * FIXED32);
+            t.du_row = round_i64(pu.dy * w * FIXED32);
+            t.dv_row = round_i64(pv.dy * h * FIXED32);
         }
         for (int k = 0; k < 4; ++k) t.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
+    }
+    if (!t.fast) {
+        t.pu = pu;
+        t.pv = pv;
     }
     if (!t.fast || !t.flat_color) {
         for (int k = 0; k < 4; ++k) {

@@ -118,17 +118,18 @@ struct Triangle {
     int row0, row1, col0, col1;
     std::int64_t px[3], py[3];  // snapped to 1/256 pixel, clockwise on screen
     double x0, y0;              // origin of the planes
-    Plane pu, pv;               // set when the texture is used
-    // Set when fast: texture steps per pixel (32.32) and the diffuse colour
-    // (16.16, at the first vertex, with its step per pixel).
-    std::int64_t du, dv;
-    std::int32_t c[4], dc[4];
     Filter filter;
     bool affine, flat_color, uses_texture, flat_depth;
     std::uint16_t dz0;
-    // Set only where read: the colour planes unless a fast span has one
-    // colour, depth unless it is flat, rhw unless the triangle is affine.
-    Plane pc[4], pz, q;
+    // Set when fast. Texture coordinates in 32.32 texel space at pixel (col0,
+    // row0) and their steps per column and per row; the diffuse colour (16.16)
+    // at the first vertex and its step per column.
+    std::int64_t u_ref, v_ref, du, dv, du_row, dv_row;
+    std::int32_t c[4], dc[4];
+    // Set only where read: the texture planes when not fast, the colour planes
+    // unless fast with one colour, depth unless it is flat, rhw unless the
+    // triangle is affine.
+    Plane pu, pv, pc[4], pz, q;
 };
 
 // Sets a triangle up; false when it draws nothing. Keeps target.depth_floor

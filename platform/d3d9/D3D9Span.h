@@ -224,8 +224,6 @@ inline __attribute__((always_inline)) void fast_rows(const Target& target, const
     const State& s = *t.state;
     const Texture* tex = s.texture;
     std::uint16_t* zbase = (s.depth_test && s.depth_write) ? target.depth : nullptr;
-    const double half = t.filter == Filter::LINEAR ? 0.5 : 0.0;
-    const double tw = tex ? tex->width : 0, th = tex ? tex->height : 0;
     // A local copy: stores to the frame cannot alias it.
     Span_Params sp;
     const bool textured = t.uses_texture;  // then a power-of-two texture
@@ -264,8 +262,13 @@ inline __attribute__((always_inline)) void fast_rows(const Target& target, const
         }
         const double px = x0, py = j;
         if (t.uses_texture) {
-            u = to_fixed32(t.pu.at(px, py, t.x0, t.y0) * tw - half);
-            v = to_fixed32(t.pv.at(px, py, t.x0, t.y0) * th - half);
+            // Stepped from (col0, row0) in wrapping arithmetic: only the low
+            // bits of the integer part pick a texel.
+            const std::uint64_t dx = static_cast<std::uint64_t>(x0 - t.col0), dy = static_cast<std::uint64_t>(j - t.row0);
+            u = static_cast<std::int64_t>(static_cast<std::uint64_t>(t.u_ref) + static_cast<std::uint64_t>(t.du) * dx +
+                                          static_cast<std::uint64_t>(t.du_row) * dy);
+            v = static_cast<std::int64_t>(static_cast<std::uint64_t>(t.v_ref) + static_cast<std::uint64_t>(t.dv) * dx +
+                                          static_cast<std::uint64_t>(t.dv_row) * dy);
         }
         if (!t.flat_color) {
             c = _mm_setr_epi32(static_cast<int>(round_i64(t.pc[0].at(px, py, t.x0, t.y0) * 65536.0)),
