@@ -230,13 +230,7 @@ struct Snapped {
 // Sets up one edge from p to q of a triangle whose area is positive
 // (clockwise on screen, y down); the interior is on the E > 0 side.
 void setup_edge(Edge_Walk& e, const Snapped& p, const Snapped& q, int row) {
-    const std::int64_t dx = q.x - p.x, dy = q.y - p.y;
-    // Top edges (horizontal, running right) and left edges (running up) own
-    // the pixel centres on them; other edges do not.
-    const bool top_left = (dy == 0 && dx > 0) || dy < 0;
-    e.a = -dy * (1 << SUBPIXEL_BITS);
-    e.b = dx * (1 << SUBPIXEL_BITS);
-    e.c = -dx * p.y + dy * p.x + (top_left ? 0 : -1);
+    edge_function(p.x, p.y, q.x, q.y, &e.a, &e.b, &e.c);
     const std::int64_t r = e.b * row + e.c;
     if (e.a > 0) {
         // Lower bound: i >= ceil(-r / a).
@@ -289,8 +283,8 @@ namespace {
 
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Sse2_Rows {
-    static void draw(const Target& target, const Triangle& t, Row_Walker& walk, int row0, int row1) {
-        fast_rows<Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, walk, row0, row1);
+    static void draw(const Target& target, const Triangle& t, int row0, int row1) {
+        fast_rows<Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, row0, row1);
     }
 };
 
@@ -495,6 +489,10 @@ Row_Walker::Row_Walker(const Triangle& t, int row0, int* first_row, int* last_ro
 void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
     int row0 = std::max(t.row0, y_begin), row1 = std::min(t.row1, y_end - 1);
     if (row0 > row1) return;
+    if (t.fast) {
+        t.fast(target, t, row0, row1);
+        return;
+    }
     const int start = row0;
     Row_Walker walk(t, start, &row0, &row1);
     for (int j = start; j < row0; ++j) {
@@ -506,10 +504,6 @@ void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) 
     const State& s = *t.state;
     const Texture* tex = s.texture;
     std::uint16_t* depth = s.depth_test ? target.depth : nullptr;
-    if (t.fast) {
-        t.fast(target, t, walk, row0, row1);
-        return;
-    }
 
     // The general path: every state, one pixel at a time.
     for (int j = row0; j <= row1; ++j) {

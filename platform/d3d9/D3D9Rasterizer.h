@@ -104,9 +104,8 @@ struct Span_Params {
     std::uint16_t depth;       // written where pixels pass, when zdst is set
 };
 struct Triangle;
-class Row_Walker;
-// Draws rows [row0, row1] of a triangle on the fast path, the walker standing at row0.
-using Rows_Fn = void (*)(const Target& target, const Triangle& triangle, Row_Walker& walk, int row0, int row1);
+// Draws the rows [row0, row1] (within the triangle's) of a triangle on the fast path.
+using Rows_Fn = void (*)(const Target& target, const Triangle& triangle, int row0, int row1);
 
 // A triangle after set-up: everything its rows need, so that they can be
 // drawn later, a band of rows at a time, on any thread. The state must

@@ -9,6 +9,10 @@
 
 #include "d3d9/D3D9Rasterizer.h"
 
+// The row and pixel steps must inline into their loops whatever the
+// inliner's size limits say.
+#define VEMO_RASTER_INLINE inline __attribute__((always_inline))
+
 namespace vemo_platform {
 namespace raster {
 
@@ -39,6 +43,20 @@ inline std::int64_t floor_i64(double x) {
 inline std::int64_t round_i64(double x) { return floor_i64(x + 0.5); }
 inline std::int64_t to_fixed32(double x) { return floor_i64(x * FIXED32); }
 
+// Edge p -> q of a triangle clockwise on screen, positions in 1/256 pixel: E(i,
+// j) = a * i + b * j + c over pixel centres; a pixel is covered where the
+// three edges' E >= 0.
+inline void edge_function(std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy, std::int64_t* a,
+                          std::int64_t* b, std::int64_t* c) {
+    const std::int64_t dx = qx - px, dy = qy - py;
+    // Top edges (horizontal, running right) and left edges (running up) own
+    // the pixel centres on them; other edges do not.
+    const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+    *a = -dy * 256;
+    *b = dx * 256;
+    *c = -dx * py + dy * px + (top_left ? 0 : -1);
+}
+
 // The columns a triangle covers, row after row, from its edges: at most two
 // bound the span on the left and two on the right; a horizontal edge only
 // limits the rows. Stepped without branches.
@@ -48,7 +66,7 @@ public:
     Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row);
 
     // Narrows [*lo, *hi] to the current row's span, then steps to the next row.
-    void next(std::int64_t* lo, std::int64_t* hi) {
+    VEMO_RASTER_INLINE void next(std::int64_t* lo, std::int64_t* hi) {
         *lo = std::max(std::max(left_[0].bound, left_[1].bound), *lo);
         *hi = std::min(std::min(right_[0].bound, right_[1].bound), *hi);
         for (Bound& e : left_) {
@@ -148,7 +166,7 @@ struct Span4 {
         depth = _mm_set1_epi16(static_cast<short>(p.depth));
     }
 
-    void start(std::int64_t u0, std::int64_t v0, __m128i c0) {
+    VEMO_RASTER_INLINE void start(std::int64_t u0, std::int64_t v0, __m128i c0) {
         u = u0;
         v = v0;
         if (!FLAT) {
@@ -157,7 +175,7 @@ struct Span4 {
         }
     }
 
-    void run(std::uint32_t* dst, std::uint16_t* zdst) {
+    VEMO_RASTER_INLINE void run(std::uint32_t* dst, std::uint16_t* zdst) {
         std::uint32_t t[4];
         for (int k = 0; k < 4; ++k) {
             t[k] = fetch<TEX, LINEAR>(p, u, v);
@@ -194,7 +212,8 @@ struct Span4 {
     }
 
     // count pixels from dst, starting at texel (u0, v0) with diffuse c0.
-    void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t u0, std::int64_t v0, __m128i c0) {
+    VEMO_RASTER_INLINE void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t u0, std::int64_t v0,
+                                __m128i c0) {
         start(u0, v0, c0);
         int i = 0;
         for (; i + 4 <= count; i += 4) run(dst + i, zdst ? zdst + i : nullptr);
@@ -216,15 +235,11 @@ struct Span4 {
     }
 };
 
-// The rows [row0, row1] of a triangle on the fast path, with Span drawing
-// each row; the walker stands at row0.
-template <class Span>
-inline __attribute__((always_inline)) void fast_rows(const Target& target, const Triangle& t, Row_Walker& walk,
-                                                     int row0, int row1) {
+// The span parameters of a fast triangle (a local copy: stores to the frame
+// cannot alias it).
+inline Span_Params span_params(const Triangle& t) {
     const State& s = *t.state;
     const Texture* tex = s.texture;
-    std::uint16_t* zbase = (s.depth_test && s.depth_write) ? target.depth : nullptr;
-    // A local copy: stores to the frame cannot alias it.
     Span_Params sp;
     const bool textured = t.uses_texture;  // then a power-of-two texture
     sp.texels = textured ? tex->texels : nullptr;
@@ -239,6 +254,27 @@ inline __attribute__((always_inline)) void fast_rows(const Target& target, const
     }
     sp.alpha_ref = (s.alpha_test && s.alpha_func == Cmp::GREATEREQUAL) ? (s.alpha_ref & 0xFFu) : 0;
     sp.depth = t.dz0;
+    return sp;
+}
+
+// Where a fast triangle writes depth, if anywhere.
+inline std::uint16_t* depth_target(const Target& target, const Triangle& t) {
+    return (t.state->depth_test && t.state->depth_write) ? target.depth : nullptr;
+}
+
+// The rows [row0, row1] of a triangle on the fast path, with Span drawing
+// each row.
+template <class Span>
+VEMO_RASTER_INLINE void fast_rows(const Target& target, const Triangle& t, int row0, int row1) {
+    const int start = row0;
+    Row_Walker walk(t, start, &row0, &row1);
+    for (int j = start; j < row0; ++j) {
+        std::int64_t lo = 0, hi = 0;
+        walk.next(&lo, &hi);
+    }
+    if (row0 > row1) return;
+    std::uint16_t* zbase = depth_target(target, t);
+    const Span_Params sp = span_params(t);
     Span span(sp);
     __m128i c = _mm_setzero_si128();
     std::int64_t u = 0, v = 0;

@@ -157,10 +157,8 @@ struct Span8 {
         return _mm_blendv_epi8(z, depth, zpass);
     }
 
-    VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t ur, std::int64_t vr,
-                       __m128i cr) {
-        // Short spans do not pay back the wider start.
-        if (count < 8) return narrow.row(dst, zdst, count, ur, vr, cr);
+    // The next step starts at texel (ur, vr) with diffuse cr.
+    VEMO_AVX2 void start(std::int64_t ur, std::int64_t vr, __m128i cr) {
         u = ur;
         v = vr;
         u0 = _mm256_add_epi64(_mm256_set1_epi64x(ur), du_lo);
@@ -171,6 +169,13 @@ struct Span8 {
             const __m256i c0 = _mm256_broadcastsi128_si256(cr);
             for (int k = 0; k < 4; ++k) c[k] = _mm256_add_epi32(c0, dc_at[k]);
         }
+    }
+
+    VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t ur, std::int64_t vr,
+                       __m128i cr) {
+        // Short spans do not pay back the wider start.
+        if (count < 8) return narrow.row(dst, zdst, count, ur, vr, cr);
+        start(ur, vr, cr);
         __m256i pass;
         int i = 0;
         for (; i + 8 <= count; i += 8) {
@@ -197,10 +202,60 @@ struct Span8 {
     }
 };
 
+// A triangle at most eight columns wide, one diffuse colour: each row's
+// coverage comes from the edge functions of all eight columns at once, so no
+// edge walk is set up and no span is measured.
+template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND>
+VEMO_AVX2 __attribute__((noinline)) void narrow_rows(const Target& target, const Triangle& t, int row0, int row1) {
+    const Span_Params sp = span_params(t);
+    Span8<TEX, LINEAR, ADD_OP, BLEND, true> span(sp);
+    std::uint16_t* zbase = depth_target(target, t);
+    // Edge functions at row0 in the columns' order 0 1 4 5 | 2 3 6 7, which
+    // high_halves turns into pixel order.
+    __m256i e_lo[3], e_hi[3], step[3];
+    for (int k = 0; k < 3; ++k) {
+        std::int64_t a, b, c;
+        edge_function(t.px[k], t.py[k], t.px[(k + 1) % 3], t.py[(k + 1) % 3], &a, &b, &c);
+        const std::int64_t e = a * t.col0 + b * row0 + c;
+        e_lo[k] = _mm256_set_epi64x(e + 5 * a, e + 4 * a, e + a, e);
+        e_hi[k] = _mm256_set_epi64x(e + 7 * a, e + 6 * a, e + 3 * a, e + 2 * a);
+        step[k] = _mm256_set1_epi64x(b);
+    }
+    const __m256i columns = _mm256_cmpgt_epi32(_mm256_set1_epi32(t.col1 - t.col0 + 1),
+                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i minus_one = _mm256_set1_epi64x(-1);
+    for (int j = row0; j <= row1; ++j) {
+        __m256i in_lo = minus_one, in_hi = minus_one;
+        for (int k = 0; k < 3; ++k) {
+            in_lo = _mm256_and_si256(in_lo, _mm256_cmpgt_epi64(e_lo[k], minus_one));
+            in_hi = _mm256_and_si256(in_hi, _mm256_cmpgt_epi64(e_hi[k], minus_one));
+            e_lo[k] = _mm256_add_epi64(e_lo[k], step[k]);
+            e_hi[k] = _mm256_add_epi64(e_hi[k], step[k]);
+        }
+        const __m256i mask = _mm256_and_si256(high_halves(in_lo, in_hi), columns);
+        if (_mm256_testz_si256(mask, mask)) continue;
+        const std::uint64_t dy = static_cast<std::uint64_t>(j - t.row0);
+        span.start(static_cast<std::int64_t>(static_cast<std::uint64_t>(t.u_ref) + static_cast<std::uint64_t>(t.du_row) * dy),
+                   static_cast<std::int64_t>(static_cast<std::uint64_t>(t.v_ref) + static_cast<std::uint64_t>(t.dv_row) * dy),
+                   _mm_setzero_si128());
+        int* row = reinterpret_cast<int*>(target.color + static_cast<std::size_t>(j) * target.pitch + t.col0);
+        __m256i pass;
+        _mm256_maskstore_epi32(row, mask, span.step(_mm256_maskload_epi32(row, mask), &pass));
+        if (zbase) {
+            std::uint16_t* z = zbase + static_cast<std::size_t>(j) * target.width + t.col0;
+            for (unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(pass, mask))));
+                 bits; bits &= bits - 1) {
+                z[__builtin_ctz(bits)] = sp.depth;
+            }
+        }
+    }
+}
+
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Avx2_Rows {
-    VEMO_AVX2 static void draw(const Target& target, const Triangle& t, Row_Walker& walk, int row0, int row1) {
-        fast_rows<Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, walk, row0, row1);
+    VEMO_AVX2 static void draw(const Target& target, const Triangle& t, int row0, int row1) {
+        if (FLAT && t.col1 - t.col0 < 8) return narrow_rows<TEX, LINEAR, ADD_OP, BLEND>(target, t, row0, row1);
+        fast_rows<Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, row0, row1);
     }
 };
 

@@ -1,8 +1,10 @@
 // The AVX2 rows must draw exactly what the SSE2 rows draw, for every option
-// of the fast path and every span length (eight-wide steps, masked tails and
-// the short spans handed to the four-wide code).
+// of the fast path and every span length (eight-wide steps, masked tails, the
+// short spans handed to the four-wide code and the narrow triangles drawn
+// from edge functions).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,11 +76,19 @@ TEST(D3D9SpanTest, Avx2RowsDrawWhatSse2RowsDraw) {
         Buffers wide{background, std::vector<std::uint16_t>(W * H, 0xFFFF)};
         Buffers narrow = wide;
         const Target tw = wide.target(W, H), tn = narrow.target(W, H);
-        std::uniform_real_distribution<float> pos(-20, 117), uv(-2, 3);
-        for (int k = 0; k < 40; ++k) {
+        std::uniform_real_distribution<float> pos(-20, 117), near(-4.5f, 4.5f), uv(-2, 3);
+        for (int k = 0; k < 80; ++k) {
+            // Large triangles and ones under eight pixels wide, some at the edges.
             Vertex v[3];
             const std::uint32_t one = rng();
-            for (auto& p : v) p = Vertex{pos(rng), pos(rng), 0.25f, 1.0f, flat ? one : std::uint32_t(rng()), uv(rng), uv(rng)};
+            // Every fourth on whole pixels, so that edges run through pixel centres.
+            const bool whole = k % 4 == 3;
+            const float cx = whole ? std::round(pos(rng)) : pos(rng), cy = whole ? std::round(pos(rng)) : pos(rng);
+            for (auto& p : v) {
+                const float dx = whole ? std::round(near(rng)) : near(rng), dy = whole ? std::round(near(rng)) : near(rng);
+                p = Vertex{k % 2 ? cx + dx : pos(rng), k % 2 ? cy + dy : pos(rng), 0.25f, 1.0f,
+                           flat ? one : std::uint32_t(rng()), uv(rng), uv(rng)};
+            }
             Triangle a, b;
             const bool drawn = setup_triangle(tw, s, v[0], v[1], v[2], a);
             ASSERT_EQ(setup_triangle(tn, s, v[0], v[1], v[2], b), drawn);
