@@ -482,6 +482,10 @@ public:
     void trace(const std::string& line) {
         if (log_) log_->push_back(line);
     }
+    // Literal lines build no string unless a log is kept.
+    void trace(const char* line) {
+        if (log_) log_->emplace_back(line);
+    }
 
 private:
     ~Device() override { parent_->Release(); }
@@ -727,7 +731,8 @@ private:
         }
         const std::uint8_t* p = data.data() + offset;
         float pos[4] = {0, 0, 0, 1};
-        std::memcpy(pos, p, layout_.rhw ? 16 : 12);
+        std::memcpy(pos, p, 12);
+        if (layout_.rhw) std::memcpy(pos + 3, p + 12, 4);
         std::uint32_t color = 0xFFFFFFFFu;
         if (layout_.diffuse >= 0) std::memcpy(&color, p + layout_.diffuse, 4);
         float uv[2] = {0, 0};

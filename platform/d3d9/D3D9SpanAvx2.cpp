@@ -88,12 +88,14 @@ struct Span8 {
         auto times = [&](int ch, int k) {
             return static_cast<int>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(p.dc[ch]));
         };
-        for (int k = 0; k < 4; ++k) {
-            dc_at[k] = _mm256_setr_epi32(times(0, k), times(1, k), times(2, k), times(3, k), times(0, k + 4),
-                                         times(1, k + 4), times(2, k + 4), times(3, k + 4));
+        if (!FLAT) {
+            for (int k = 0; k < 4; ++k) {
+                dc_at[k] = _mm256_setr_epi32(times(0, k), times(1, k), times(2, k), times(3, k), times(0, k + 4),
+                                             times(1, k + 4), times(2, k + 4), times(3, k + 4));
+            }
+            dc8 = _mm256_setr_epi32(times(0, 8), times(1, 8), times(2, 8), times(3, 8), times(0, 8), times(1, 8),
+                                    times(2, 8), times(3, 8));
         }
-        dc8 = _mm256_setr_epi32(times(0, 8), times(1, 8), times(2, 8), times(3, 8), times(0, 8), times(1, 8),
-                                times(2, 8), times(3, 8));
         const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
         dif = diffuse(c0, c0);
         wmask = _mm256_set1_epi32(static_cast<int>(p.wmask));
