@@ -1,8 +1,11 @@
 #include "d3d9/D3D9RasterQueue.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace vemo_platform {
@@ -12,9 +15,8 @@ constexpr std::uint32_t LINE_BIT = 0x80000000u;
 }
 
 void Raster_Queue::Batch::reset(int bands) {
-    triangles.reserve(BATCH_COMMANDS);
     states.clear();
-    triangles.clear();
+    triangle_count = 0;
     lines.clear();
     bins.resize(static_cast<std::size_t>(bands));
     for (auto& b : bins) b.clear();
@@ -75,11 +77,11 @@ void Raster_Queue::set_state(const raster::State& state, std::uint64_t version) 
 }
 
 Raster_Queue::Batch& Raster_Queue::filling() {
-    Batch& batch = ring_[submitted_ % RING];
+    Batch& batch = ring_[filled_ % RING];
     if (filling_open_) return batch;
-    if (submitted_ >= RING) {
+    if (filled_ >= RING) {
         // The slot's previous batch must be drawn in every band first.
-        const std::uint64_t needed = submitted_ - RING + 1;
+        const std::uint64_t needed = filled_ - RING + 1;
         std::unique_lock<std::mutex> lock(mutex_);
         help_until(lock, [&] { return std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= needed; }); });
     }
@@ -90,7 +92,7 @@ Raster_Queue::Batch& Raster_Queue::filling() {
 }
 
 const raster::State* Raster_Queue::current_state() {
-    Batch& batch = ring_[submitted_ % RING];
+    Batch& batch = ring_[filled_ % RING];
     if (batch_state_version_ != state_version_) {
         batch.states.push_back(state_);
         batch_state_ = &batch.states.back();
@@ -100,11 +102,11 @@ const raster::State* Raster_Queue::current_state() {
 }
 
 void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
-    Batch& batch = ring_[submitted_ % RING];
+    Batch& batch = ring_[filled_ % RING];
     const int first = std::max(row0, 0) / BAND_ROWS;
     const int last = std::min(row1, target_.height - 1) / BAND_ROWS;
     for (int b = first; b <= last; ++b) batch.bins[static_cast<std::size_t>(b)].push_back(command);
-    if (batch.triangles.size() + batch.lines.size() >= BATCH_COMMANDS) submit();
+    if (batch.triangle_count + batch.lines.size() >= BATCH_COMMANDS) submit();
 }
 
 void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {
@@ -113,22 +115,21 @@ void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, co
         if (raster::setup_triangle(target_, state_, a, b, c, t)) raster::draw_rows(target_, t, t.row0, t.row1 + 1);
         return;
     }
+    const std::uint16_t floor = target_.depth_floor ? *target_.depth_floor : 0xFFFF;
+    int row0, row1;
+    if (!raster::order_triangle(target_, state_, a, b, c, &row0, &row1)) return;
     Batch& batch = filling();
-    const raster::State* state = current_state();
-    // The slots a few triangles on were last read by another core: ask for
-    // them now, so the set-up below does not wait on them.
-    constexpr std::size_t AHEAD = 4;
-    if (batch.triangles.size() + AHEAD < batch.triangles.capacity()) {
-        const char* slot = reinterpret_cast<const char*>(batch.triangles.data() + batch.triangles.size() + AHEAD);
-        for (std::size_t at = 0; at < sizeof(raster::Triangle); at += 64) __builtin_prefetch(slot + at, 1, 3);
-    }
-    batch.triangles.emplace_back();
-    raster::Triangle& t = batch.triangles.back();
-    if (!raster::setup_triangle(target_, *state, a, b, c, t)) {
-        batch.triangles.pop_back();
-        return;
-    }
-    bin(static_cast<std::uint32_t>(batch.triangles.size() - 1), t.row0, t.row1);
+    Queued_Triangle q;
+    std::memset(static_cast<void*>(&q), 0, sizeof q);  // no stray bytes in the padding
+    q.state = current_state();
+    q.v[0] = a;
+    q.v[1] = b;
+    q.v[2] = c;
+    q.depth_floor = floor;
+    const auto* from = reinterpret_cast<const __m128i*>(&q);
+    auto* to = reinterpret_cast<__m128i*>(&batch.triangles[batch.triangle_count]);
+    for (std::size_t k = 0; k < sizeof q / 16; ++k) _mm_stream_si128(to + k, _mm_load_si128(from + k));
+    bin(static_cast<std::uint32_t>(batch.triangle_count++), row0, row1);
 }
 
 void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
@@ -154,12 +155,14 @@ void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
 
 void Raster_Queue::submit() {
     if (!filling_open_) return;
-    const Batch& batch = ring_[submitted_ % RING];
-    if (batch.triangles.empty() && batch.lines.empty()) return;
+    const Batch& batch = ring_[filled_ % RING];
+    if (batch.triangle_count == 0 && batch.lines.empty()) return;
+    _mm_sfence();  // the streamed records are complete before the workers see the batch
+    filling_open_ = false;
+    ++filled_;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++submitted_;
-        filling_open_ = false;
+        submitted_ = filled_;
     }
     work_ready_.notify_all();
 }
@@ -180,7 +183,13 @@ void Raster_Queue::run_band(const Batch& batch, int band) const {
             const Line& l = batch.lines[command & ~LINE_BIT];
             raster::draw_line(rows_target_, *l.state, l.a, l.b, y0, y1);
         } else {
-            raster::draw_rows(rows_target_, batch.triangles[command], y0, y1);
+            // Set up again here, against the depth floor it was ordered with.
+            const Queued_Triangle& q = batch.triangles[command];
+            raster::Target target = rows_target_;
+            std::uint16_t floor = q.depth_floor;
+            target.depth_floor = target_.depth_floor ? &floor : nullptr;
+            raster::Triangle t;
+            if (raster::setup_triangle(target, *q.state, q.v[0], q.v[1], q.v[2], t)) raster::draw_rows(target, t, y0, y1);
         }
     }
 }

@@ -44,13 +44,25 @@ private:
     static constexpr std::size_t BATCH_COMMANDS = 1024;
     static constexpr std::uint64_t RING = 8;
 
+    // Triangles travel as their vertices (a set-up triangle is four times the
+    // size, and moving it between cores cost more than setting it up again),
+    // with the depth floor they were ordered against.
+    // Two whole cache lines, written past the cache: the lines were last read
+    // by another core, and fetching them back for each draw stalled the caller.
+    struct alignas(64) Queued_Triangle {
+        const raster::State* state;
+        raster::Vertex v[3];
+        std::uint16_t depth_floor;
+    };
+    static_assert(sizeof(Queued_Triangle) == 128, "two cache lines");
     struct Line {
         const raster::State* state;
         raster::Vertex a, b;
     };
     struct Batch {
         std::deque<raster::State> states;  // addresses stay put as it grows
-        std::vector<raster::Triangle> triangles;
+        std::unique_ptr<Queued_Triangle[]> triangles{new Queued_Triangle[BATCH_COMMANDS]};
+        std::size_t triangle_count = 0;
         std::vector<Line> lines;
         std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, triangles < 2^31 <= lines
         void reset(int bands);
@@ -69,19 +81,28 @@ private:
     void draw_taken(std::unique_lock<std::mutex>& lock, int band, std::uint64_t from, std::uint64_t to);
     void worker();
 
-    raster::Target target_{};
+    // The members fall in three groups, each on cache lines of its own: a
+    // line the workers write (the lock) must not hold what the caller reads
+    // for every draw.
+
+    // Set while no draw is queued; read by everyone.
+    alignas(64) raster::Target target_{};
     raster::Target rows_target_{};  // the workers' view: no depth floor
-    raster::State state_{};
+    int bands_ = 0;
+    std::vector<Batch> ring_;
+    std::vector<std::thread> threads_;
+
+    // The caller's alone.
+    alignas(64) raster::State state_{};
     std::uint64_t state_version_ = 0;
     bool state_set_ = false;
     std::uint64_t batch_state_version_ = ~0ull;  // version last copied into the filling batch
     const raster::State* batch_state_ = nullptr;
-    int bands_ = 0;
-
-    std::vector<Batch> ring_;
     bool filling_open_ = false;
+    std::uint64_t filled_ = 0;  // batches handed over, as the caller counts them
 
-    std::mutex mutex_;
+    // Shared, under mutex_.
+    alignas(64) std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable band_done_;
     std::uint64_t submitted_ = 0;       // batches handed to the bands
@@ -89,7 +110,6 @@ private:
     std::vector<char> busy_;            // per band: a thread is drawing it
     int next_band_ = 0;
     bool stop_ = false;
-    std::vector<std::thread> threads_;
 };
 
 }  // namespace vemo_platform

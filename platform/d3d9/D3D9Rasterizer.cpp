@@ -312,38 +312,80 @@ std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, 
                     texel_at(t, s, i + 1, j + 1), wu, wv);
 }
 
-bool setup_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc,
-                    Triangle& t) {
+namespace {
+
+// Where a triangle lands: its vertices snapped and put clockwise, and the
+// rows and columns its pixel centres can reach within the clip rectangle.
+struct Coverage {
+    Snapped p[3];
+    const Vertex* v[3];
+    int row0, row1, col0, col1;
+};
+
+// False when the triangle covers nothing: not finite, no area, culled or
+// outside the clip rectangle.
+bool cover(const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc, Coverage& c) {
     if (!std::isfinite(va.x) || !std::isfinite(va.y) || !std::isfinite(vb.x) || !std::isfinite(vb.y) ||
         !std::isfinite(vc.x) || !std::isfinite(vc.y)) {
         return false;
     }
-    const Vertex* v[3] = {&va, &vb, &vc};
-    Snapped p[3];
+    c.v[0] = &va;
+    c.v[1] = &vb;
+    c.v[2] = &vc;
+    Snapped* p = c.p;
     for (int k = 0; k < 3; ++k) {
-        p[k].x = round_i64(static_cast<double>(v[k]->x) * SUBPIXEL);
-        p[k].y = round_i64(static_cast<double>(v[k]->y) * SUBPIXEL);
+        p[k].x = round_i64(static_cast<double>(c.v[k]->x) * SUBPIXEL);
+        p[k].y = round_i64(static_cast<double>(c.v[k]->y) * SUBPIXEL);
     }
-    std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    const std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (area == 0) return false;
     // Positive area is clockwise on screen (y grows downwards).
     if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return false;
     if (area < 0) {
         std::swap(p[1], p[2]);
-        std::swap(v[1], v[2]);
-        area = -area;
+        std::swap(c.v[1], c.v[2]);
     }
-
-    // Rows whose pixel centres the triangle can reach, within the clip rectangle.
     const std::int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
     const std::int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
     const std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
     const std::int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
-    t.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
-    t.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
-    t.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
-    t.col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
-    if (t.row0 > t.row1 || t.col0 > t.col1) return false;
+    c.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
+    c.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
+    c.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
+    c.col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
+    return c.row0 <= c.row1 && c.col0 <= c.col1;
+}
+
+// The depth floor after a drawn triangle that writes depth.
+void lower_depth_floor(const Target& target, const State& s, std::uint16_t dz0, std::uint16_t dz1,
+                       std::uint16_t dz2) {
+    if (!s.depth_test || !target.depth || !s.depth_write || !target.depth_floor) return;
+    const std::uint16_t lowest = std::min({dz0, dz1, dz2});
+    if (lowest < *target.depth_floor) *target.depth_floor = lowest;
+}
+
+}  // namespace
+
+bool order_triangle(const Target& target, const State& s, const Vertex& a, const Vertex& b, const Vertex& c,
+                    int* row0, int* row1) {
+    Coverage cov;
+    if (!cover(s, a, b, c, cov)) return false;
+    *row0 = cov.row0;
+    *row1 = cov.row1;
+    lower_depth_floor(target, s, quantize_depth(a.z), quantize_depth(b.z), quantize_depth(c.z));
+    return true;
+}
+
+bool setup_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc,
+                    Triangle& t) {
+    Coverage cov;
+    if (!cover(s, va, vb, vc, cov)) return false;
+    const Snapped* p = cov.p;
+    const Vertex* const* v = cov.v;
+    t.row0 = cov.row0;
+    t.row1 = cov.row1;
+    t.col0 = cov.col0;
+    t.col1 = cov.col1;
     t.state = &s;
     for (int k = 0; k < 3; ++k) {
         t.px[k] = p[k].x;
@@ -409,11 +451,8 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
                              ((s.depth_func == Cmp::LESSEQUAL && t.dz0 <= *target.depth_floor) ||
                               (s.depth_func == Cmp::LESS && t.dz0 < *target.depth_floor)));
         depth_write_only = always && t.flat_depth;
-        if (s.depth_write && target.depth_floor) {
-            const std::uint16_t lowest = std::min({t.dz0, dz1, dz2});
-            if (lowest < *target.depth_floor) *target.depth_floor = lowest;
-        }
     }
+    lower_depth_floor(target, s, t.dz0, dz1, dz2);
 
     // The fast span needs: affine coordinates, a power-of-two wrapped texture
     // (or none), MODULATE or ADD of texture and diffuse, alpha MODULATE, alpha

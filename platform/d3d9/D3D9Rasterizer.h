@@ -131,6 +131,12 @@ struct Triangle {
     Plane pu, pv, pc[4], pz, q;
 };
 
+// What of a triangle's set-up must happen in draw order: whether it draws at
+// all, its rows [*row0, *row1], and lowering target.depth_floor as
+// setup_triangle does. A triangle set up later against the floor as it was
+// before this call decides exactly as if set up now.
+bool order_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c,
+                    int* row0, int* row1);
 // Sets a triangle up; false when it draws nothing. Keeps target.depth_floor
 // up to date, so the rows never touch it.
 bool setup_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c,
