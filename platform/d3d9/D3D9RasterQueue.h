@@ -1,7 +1,8 @@
 // Runs the rasterizer on worker threads, as a driver would, while the caller
-// sees one-threaded drawing: triangles are set up on the caller's thread, then
-// drawn a band of rows at a time; each band takes its draws strictly in the
-// order they were queued, so every pixel sees the caller's order.
+// sees one-threaded drawing: the caller puts triangles in order (what they
+// cover, the depth floor), and they are set up and drawn a band of rows at a
+// time; each band takes its draws strictly in the order they were queued, so
+// every pixel sees the caller's order.
 #pragma once
 
 #include <condition_variable>
