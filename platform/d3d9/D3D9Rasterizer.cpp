@@ -501,7 +501,8 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     return true;
 }
 
-Row_Walker::Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row) {
+Row_Walker::Row_Walker(const Triangle& t, int* first_row, int* last_row) {
+    const int row0 = *first_row;
     const Snapped p[3] = {{t.px[0], t.py[0]}, {t.px[1], t.py[1]}, {t.px[2], t.py[2]}};
     int nl = 0, nr = 0;
     for (int k = 0; k < 3; ++k) {
@@ -523,6 +524,10 @@ Row_Walker::Row_Walker(const Triangle& t, int row0, int* first_row, int* last_ro
     // Unused slots bound nothing and never move.
     for (; nl < 2; ++nl) left_[nl] = Bound{INT32_MIN, 0, 0, 0, 1};
     for (; nr < 2; ++nr) right_[nr] = Bound{INT32_MAX, 0, 0, 0, 1};
+    for (int j = row0; j < *first_row && j <= *last_row; ++j) {
+        std::int64_t lo = 0, hi = 0;
+        next(&lo, &hi);
+    }
 }
 
 void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) {
@@ -532,12 +537,7 @@ void draw_rows(const Target& target, const Triangle& t, int y_begin, int y_end) 
         t.fast(target, t, row0, row1);
         return;
     }
-    const int start = row0;
-    Row_Walker walk(t, start, &row0, &row1);
-    for (int j = start; j < row0; ++j) {
-        std::int64_t lo = 0, hi = 0;
-        walk.next(&lo, &hi);
-    }
+    Row_Walker walk(t, &row0, &row1);
     if (row0 > row1) return;
 
     const State& s = *t.state;

@@ -62,8 +62,9 @@ inline void edge_function(std::int64_t px, std::int64_t py, std::int64_t qx, std
 // limits the rows. Stepped without branches.
 class Row_Walker {
 public:
-    // Starts at row0; narrows [*first_row, *last_row] by the horizontal edges.
-    Row_Walker(const Triangle& t, int row0, int* first_row, int* last_row);
+    // Narrows the rows [*row0, *row1] by the triangle's horizontal edges and
+    // stands at the new *row0.
+    Row_Walker(const Triangle& t, int* row0, int* row1);
 
     // Narrows [*lo, *hi] to the current row's span, then steps to the next row.
     VEMO_RASTER_INLINE void next(std::int64_t* lo, std::int64_t* hi) {
@@ -266,12 +267,7 @@ inline std::uint16_t* depth_target(const Target& target, const Triangle& t) {
 // each row.
 template <class Span>
 VEMO_RASTER_INLINE void fast_rows(const Target& target, const Triangle& t, int row0, int row1) {
-    const int start = row0;
-    Row_Walker walk(t, start, &row0, &row1);
-    for (int j = start; j < row0; ++j) {
-        std::int64_t lo = 0, hi = 0;
-        walk.next(&lo, &hi);
-    }
+    Row_Walker walk(t, &row0, &row1);
     if (row0 > row1) return;
     std::uint16_t* zbase = depth_target(target, t);
     const Span_Params sp = span_params(t);

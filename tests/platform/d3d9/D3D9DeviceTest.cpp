@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "d3d9/D3D9.h"
+#include "support/D3D9Vertices.h"
 #include "support/GoldenImage.h"
 
 using namespace vemo_platform;
@@ -14,13 +15,8 @@ namespace {
 
 const std::string golden_dir = std::string(VEMO_TEST_SOURCE_DIR) + "/platform/d3d9/golden";
 
-// Pre-transformed vertex: pixels, depth, rhw, colour, texture coordinate.
-struct TVertex {
-    float x, y, z, rhw;
-    DWORD color;
-    float u, v;
-};
-constexpr DWORD TVERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using vemo_test::TVertex;
+using vemo_test::TVERTEX_FVF;
 
 class D3D9DeviceTest : public ::testing::Test {
 protected:
@@ -63,11 +59,7 @@ protected:
     }
 
     void draw(D3DPRIMITIVETYPE type, const std::vector<TVertex>& v, UINT count) {
-        void* p = nullptr;
-        ASSERT_EQ(vb_->Lock(0, 0, &p, 0), D3D_OK);
-        std::memcpy(p, v.data(), v.size() * sizeof(TVertex));
-        vb_->Unlock();
-        ASSERT_EQ(dev_->DrawPrimitive(type, 0, count), D3D_OK);
+        vemo_test::draw_vertices(dev_, vb_, type, v, count);
     }
     void triangle(float x0, float y0, float x1, float y1, float x2, float y2, DWORD color) {
         draw(D3DPT_TRIANGLELIST, {{x0, y0, 0, 1, color, 0, 0}, {x1, y1, 0, 1, color, 0, 0}, {x2, y2, 0, 1, color, 0, 0}},

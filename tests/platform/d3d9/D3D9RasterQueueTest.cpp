@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "d3d9/D3D9.h"
+#include "support/D3D9Vertices.h"
 
 using namespace vemo_platform;
 
 namespace {
 
-struct TVertex {
-    float x, y, z, rhw;
-    DWORD color;
-    float u, v;
-};
-constexpr DWORD TVERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using vemo_test::TVertex;
+using vemo_test::TVERTEX_FVF;
 
 // A device whose rasterizer has the given number of worker threads.
 class Threaded_Device {
@@ -56,11 +53,7 @@ public:
     IDirect3DDevice9* get() { return dev_; }
 
     void draw(D3DPRIMITIVETYPE type, const std::vector<TVertex>& v, UINT count) {
-        void* p = nullptr;
-        ASSERT_EQ(vb_->Lock(0, 0, &p, 0), D3D_OK);
-        std::memcpy(p, v.data(), v.size() * sizeof(TVertex));
-        vb_->Unlock();
-        ASSERT_EQ(dev_->DrawPrimitive(type, 0, count), D3D_OK);
+        vemo_test::draw_vertices(dev_, vb_, type, v, count);
     }
     void quad(float x0, float y0, float x1, float y1, DWORD color) {
         draw(D3DPT_TRIANGLESTRIP,
