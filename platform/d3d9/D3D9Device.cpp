@@ -116,6 +116,7 @@ public:
     }
     HRESULT UnlockRect(UINT level) override {
         if (level != 0 || !locked_) return D3DERR_INVALIDCALL;
+        finish_drawing();  // the texels change below
         locked_ = false;
         if (!blocks_.empty()) {
             dxt_decode(format_, blocks_.data(), width_, height_, texels_.data());
