@@ -212,9 +212,10 @@ struct Span4 {
         }
     }
 
-    // count pixels from dst, starting at texel (u0, v0) with diffuse c0.
-    VEMO_RASTER_INLINE void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t u0, std::int64_t v0,
-                                __m128i c0) {
+    // count pixels from dst (room of them before the row ends), starting at
+    // texel (u0, v0) with diffuse c0.
+    VEMO_RASTER_INLINE void row(std::uint32_t* dst, std::uint16_t* zdst, int count, int /*room*/, std::int64_t u0,
+                                std::int64_t v0, __m128i c0) {
         start(u0, v0, c0);
         int i = 0;
         for (; i + 4 <= count; i += 4) run(dst + i, zdst ? zdst + i : nullptr);
@@ -308,7 +309,7 @@ VEMO_RASTER_INLINE void fast_rows(const Target& target, const Triangle& t, int r
                                static_cast<int>(round_i64(t.pc[2].at(px, py, t.x0, t.y0) * 65536.0)),
                                static_cast<int>(round_i64(t.pc[3].at(px, py, t.x0, t.y0) * 65536.0)));
         }
-        span.row(row, zrow, n, u, v, c);
+        span.row(row, zrow, n, target.width - x0, u, v, c);
     }
 }
 

@@ -151,6 +151,15 @@ struct Span8 {
         return _mm256_blendv_epi8(d, out, *pass);
     }
 
+    // Writes the depth of the pixels set in mask (one per 32-bit lane) and
+    // touches no other.
+    VEMO_AVX2 void write_depth(std::uint16_t* zdst, __m256i mask) const {
+        const auto value = static_cast<std::uint16_t>(_mm_cvtsi128_si32(depth));
+        for (auto bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(mask))); bits; bits &= bits - 1) {
+            zdst[__builtin_ctz(bits)] = value;
+        }
+    }
+
     // Depth of the eight pixels where they passed.
     VEMO_AVX2 __m128i depth_of(__m128i z, __m256i pass) const {
         // One 16-bit mask per pixel, pixels 0..3 then 4..7.
@@ -173,10 +182,11 @@ struct Span8 {
         }
     }
 
-    VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, std::int64_t ur, std::int64_t vr,
-                       __m128i cr) {
+    // count pixels from dst, room of them before the row ends.
+    VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, int room, std::int64_t ur,
+                       std::int64_t vr, __m128i cr) {
         // Short spans do not pay back the wider start.
-        if (count < 8) return narrow.row(dst, zdst, count, ur, vr, cr);
+        if (count < 8) return narrow.row(dst, zdst, count, room, ur, vr, cr);
         start(ur, vr, cr);
         __m256i pass;
         int i = 0;
@@ -195,11 +205,14 @@ struct Span8 {
         int* d = reinterpret_cast<int*>(dst + i);
         _mm256_maskstore_epi32(d, mask, step(_mm256_maskload_epi32(d, mask), &pass));
         if (zdst) {
-            alignas(16) std::uint16_t z[8] = {};
-            for (int k = 0; k < rest; ++k) z[k] = zdst[i + k];
-            const __m128i zv = depth_of(_mm_load_si128(reinterpret_cast<const __m128i*>(z)), pass);
-            _mm_store_si128(reinterpret_cast<__m128i*>(z), zv);
-            for (int k = 0; k < rest; ++k) zdst[i + k] = z[k];
+            const __m256i written = _mm256_and_si256(pass, mask);
+            if (i + 8 <= room) {
+                // The eight lanes stay in this row, which no other thread draws now.
+                auto* z = reinterpret_cast<__m128i*>(zdst + i);
+                _mm_storeu_si128(z, depth_of(_mm_loadu_si128(z), written));
+            } else {
+                write_depth(zdst + i, written);
+            }
         }
     }
 };
@@ -244,11 +257,7 @@ VEMO_AVX2 __attribute__((noinline)) void narrow_rows(const Target& target, const
         __m256i pass;
         _mm256_maskstore_epi32(row, mask, span.step(_mm256_maskload_epi32(row, mask), &pass));
         if (zbase) {
-            std::uint16_t* z = zbase + static_cast<std::size_t>(j) * target.width + t.col0;
-            for (unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(pass, mask))));
-                 bits; bits &= bits - 1) {
-                z[__builtin_ctz(bits)] = sp.depth;
-            }
+            span.write_depth(zbase + static_cast<std::size_t>(j) * target.width + t.col0, _mm256_and_si256(pass, mask));
         }
     }
 }
