@@ -178,7 +178,15 @@ void Raster_Queue::finish() {
 
 void Raster_Queue::run_band(const Batch& batch, int band) const {
     const int y0 = band * BAND_ROWS, y1 = std::min(y0 + BAND_ROWS, target_.height);
-    for (const std::uint32_t command : batch.bins[static_cast<std::size_t>(band)]) {
+    const std::vector<std::uint32_t>& bin = batch.bins[static_cast<std::size_t>(band)];
+    constexpr std::size_t AHEAD = 4;  // records come from memory: ask for them early
+    for (std::size_t k = 0; k < bin.size(); ++k) {
+        if (k + AHEAD < bin.size() && !(bin[k + AHEAD] & LINE_BIT)) {
+            const char* next = reinterpret_cast<const char*>(&batch.triangles[bin[k + AHEAD]]);
+            _mm_prefetch(next, _MM_HINT_T0);
+            _mm_prefetch(next + 64, _MM_HINT_T0);
+        }
+        const std::uint32_t command = bin[k];
         if (command & LINE_BIT) {
             const Line& l = batch.lines[command & ~LINE_BIT];
             raster::draw_line(rows_target_, *l.state, l.a, l.b, y0, y1);
