@@ -290,7 +290,7 @@ public:
                         number(z) + " " + std::to_string(stencil));
         if (count > 0 && !rects) return D3DERR_INVALIDCALL;
         if ((flags & D3DCLEAR_ZBUFFER) && depth_.empty()) return D3DERR_INVALIDCALL;
-        queue_->finish();
+        queue_->set_target(target());
         const std::uint16_t dz = static_cast<std::uint16_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f));
         const int vx0 = static_cast<int>(viewport_.X), vy0 = static_cast<int>(viewport_.Y);
         const int vx1 = vx0 + static_cast<int>(viewport_.Width), vy1 = vy0 + static_cast<int>(viewport_.Height);
@@ -299,12 +299,8 @@ public:
             y0 = std::max(y0, vy0);
             x1 = std::min(x1, vx1);
             y1 = std::min(y1, vy1);
-            if (x0 >= x1 || y0 >= y1) return;
-            const int w = static_cast<int>(pp_.BackBufferWidth);
-            for (int y = y0; y < y1; ++y) {
-                if (flags & D3DCLEAR_TARGET) std::fill_n(back_.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, color);
-                if (flags & D3DCLEAR_ZBUFFER) std::fill_n(depth_.data() + static_cast<std::size_t>(y) * w + x0, x1 - x0, dz);
-            }
+            queue_->fill(Raster_Queue::Fill{x0, y0, x1, y1, (flags & D3DCLEAR_TARGET) != 0,
+                                            (flags & D3DCLEAR_ZBUFFER) != 0, color, dz});
         };
         if (count == 0) {
             fill(vx0, vy0, vx1, vy1);
@@ -722,6 +718,18 @@ private:
         mul(b, projection_.m, mvp_);
     }
 
+    // The buffers draws and clears go to.
+    raster::Target target() {
+        raster::Target t;
+        t.color = back_.data();
+        t.pitch = static_cast<int>(pp_.BackBufferWidth);
+        t.width = static_cast<int>(pp_.BackBufferWidth);
+        t.height = static_cast<int>(pp_.BackBufferHeight);
+        t.depth = depth_.empty() ? nullptr : depth_.data();
+        t.depth_floor = &depth_floor_;
+        return t;
+    }
+
     // Reads one vertex of the stream into clip space (or screen space for
     // pre-transformed vertices, with w = 1 / rhw).
     bool fetch(std::int64_t index, Clip_Vertex& out) {
@@ -950,14 +958,7 @@ private:
         update_state();
         update_mvp();
 
-        raster::Target target;
-        target.color = back_.data();
-        target.pitch = static_cast<int>(pp_.BackBufferWidth);
-        target.width = static_cast<int>(pp_.BackBufferWidth);
-        target.height = static_cast<int>(pp_.BackBufferHeight);
-        target.depth = depth_.empty() ? nullptr : depth_.data();
-        target.depth_floor = &depth_floor_;
-        queue_->set_target(target);
+        queue_->set_target(target());
         queue_->set_state(state_, state_version_);
 
         const std::uint8_t* index_data = ib ? ib->data().data() : nullptr;

@@ -11,13 +11,25 @@
 namespace vemo_platform {
 
 namespace {
+// The kind of a binned command, in its top two bits; the rest is its index.
 constexpr std::uint32_t LINE_BIT = 0x80000000u;
+constexpr std::uint32_t FILL_BIT = 0x40000000u;
+constexpr std::uint32_t KIND_BITS = LINE_BIT | FILL_BIT;
+
+void fill_rows(const raster::Target& target, const Raster_Queue::Fill& f, int row_begin, int row_end) {
+    const int y0 = std::max(f.y0, row_begin), y1 = std::min(f.y1, row_end);
+    for (int y = y0; y < y1; ++y) {
+        if (f.color_on) std::fill_n(target.color + static_cast<std::size_t>(y) * target.pitch + f.x0, f.x1 - f.x0, f.color);
+        if (f.depth_on) std::fill_n(target.depth + static_cast<std::size_t>(y) * target.width + f.x0, f.x1 - f.x0, f.depth);
+    }
+}
 }
 
 void Raster_Queue::Batch::reset(int bands) {
     states.clear();
     triangle_count = 0;
     lines.clear();
+    fills.clear();
     bins.resize(static_cast<std::size_t>(bands));
     for (auto& b : bins) b.clear();
 }
@@ -106,7 +118,7 @@ void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
     const int first = std::max(row0, 0) / BAND_ROWS;
     const int last = std::min(row1, target_.height - 1) / BAND_ROWS;
     for (int b = first; b <= last; ++b) batch.bins[static_cast<std::size_t>(b)].push_back(command);
-    if (batch.triangle_count + batch.lines.size() >= BATCH_COMMANDS) submit();
+    if (batch.triangle_count + batch.lines.size() + batch.fills.size() >= BATCH_COMMANDS) submit();
 }
 
 void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {
@@ -153,10 +165,21 @@ void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
     bin(LINE_BIT | static_cast<std::uint32_t>(batch.lines.size() - 1), row0, row1);
 }
 
+void Raster_Queue::fill(const Fill& f) {
+    if (f.x0 >= f.x1 || f.y0 >= f.y1) return;
+    if (threads_.empty() || bands_ == 0) {
+        fill_rows(target_, f, f.y0, f.y1);
+        return;
+    }
+    Batch& batch = filling();
+    batch.fills.push_back(f);
+    bin(FILL_BIT | static_cast<std::uint32_t>(batch.fills.size() - 1), f.y0, f.y1 - 1);
+}
+
 void Raster_Queue::submit() {
     if (!filling_open_) return;
     const Batch& batch = ring_[filled_ % RING];
-    if (batch.triangle_count == 0 && batch.lines.empty()) return;
+    if (batch.triangle_count == 0 && batch.lines.empty() && batch.fills.empty()) return;
     _mm_sfence();  // the streamed records are complete before the workers see the batch
     filling_open_ = false;
     ++filled_;
@@ -181,14 +204,16 @@ void Raster_Queue::run_band(const Batch& batch, int band) const {
     const std::vector<std::uint32_t>& bin = batch.bins[static_cast<std::size_t>(band)];
     constexpr std::size_t AHEAD = 4;  // records come from memory: ask for them early
     for (std::size_t k = 0; k < bin.size(); ++k) {
-        if (k + AHEAD < bin.size() && !(bin[k + AHEAD] & LINE_BIT)) {
+        if (k + AHEAD < bin.size() && !(bin[k + AHEAD] & KIND_BITS)) {
             const char* next = reinterpret_cast<const char*>(&batch.triangles[bin[k + AHEAD]]);
             _mm_prefetch(next, _MM_HINT_T0);
             _mm_prefetch(next + 64, _MM_HINT_T0);
         }
         const std::uint32_t command = bin[k];
-        if (command & LINE_BIT) {
-            const Line& l = batch.lines[command & ~LINE_BIT];
+        if (command & FILL_BIT) {
+            fill_rows(rows_target_, batch.fills[command & ~KIND_BITS], y0, y1);
+        } else if (command & LINE_BIT) {
+            const Line& l = batch.lines[command & ~KIND_BITS];
             raster::draw_line(rows_target_, *l.state, l.a, l.b, y0, y1);
         } else {
             // Set up again here, against the depth floor it was ordered with.

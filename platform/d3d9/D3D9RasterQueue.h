@@ -36,6 +36,17 @@ public:
     void triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c);
     void line(const raster::Vertex& a, const raster::Vertex& b);
 
+    // Fills the rectangle [x0, x1) x [y0, y1) (within the target) with a colour
+    // and, or, a depth. Queued like a draw, so that each band's rows are filled
+    // by the thread that goes on to draw into them.
+    struct Fill {
+        int x0, y0, x1, y1;
+        bool color_on, depth_on;
+        std::uint32_t color;
+        std::uint16_t depth;
+    };
+    void fill(const Fill& fill);
+
     // Returns once everything queued has been drawn.
     void finish();
     int workers() const { return static_cast<int>(threads_.size()); }
@@ -65,7 +76,8 @@ private:
         std::unique_ptr<Queued_Triangle[]> triangles{new Queued_Triangle[BATCH_COMMANDS]};
         std::size_t triangle_count = 0;
         std::vector<Line> lines;
-        std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, triangles < 2^31 <= lines
+        std::vector<Fill> fills;
+        std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, a kind in the top two bits
         void reset(int bands);
     };
 
