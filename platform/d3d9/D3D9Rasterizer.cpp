@@ -14,7 +14,6 @@ namespace raster {
 namespace {
 
 // Vertex positions are snapped to 1/256 pixel before coverage is decided.
-constexpr int SUBPIXEL_BITS = 8;
 constexpr double SUBPIXEL = 256.0;
 
 // round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
@@ -38,8 +37,6 @@ inline std::int64_t floor_div(std::int64_t n, std::int64_t d) {  // d > 0
 
 inline bool is_pow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// For powers of two only.
-inline int log2i(int v) { return __builtin_ctz(static_cast<unsigned>(v)); }
 
 bool compare(Cmp func, std::uint32_t value, std::uint32_t reference) {
     switch (func) {
