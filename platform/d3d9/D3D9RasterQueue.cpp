@@ -123,8 +123,7 @@ void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
 
 void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {
     if (threads_.empty() || bands_ == 0) {
-        raster::Triangle t;
-        if (raster::setup_triangle(target_, state_, a, b, c, t)) raster::draw_rows(target_, t, t.row0, t.row1 + 1);
+        raster::draw_triangle(target_, state_, a, b, c);
         return;
     }
     const std::uint16_t floor = target_.depth_floor ? *target_.depth_floor : 0xFFFF;
@@ -145,11 +144,11 @@ void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, co
 }
 
 void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
-    raster::setup_line(target_, state_, a, b);
     if (threads_.empty() || bands_ == 0) {
-        raster::draw_line(target_, state_, a, b, state_.clip_y0, state_.clip_y1);
+        raster::draw_line(target_, state_, a, b);
         return;
     }
+    raster::setup_line(target_, state_, a, b);
     if (!std::isfinite(a.y) || !std::isfinite(b.y)) return;
     Batch& batch = filling();
     const raster::State* state = current_state();
