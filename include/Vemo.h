@@ -1,6 +1,8 @@
 // vemo: include this one header to use the engine.
 #pragma once
 
+#include "VemoExport.h"
+#include "VemoPlatformTypes.h"
 #include "VemoPrerequisites.h"
 
 #include "VemoAction.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoPrerequisites.h"
 
 namespace vemo {
@@ -7,7 +9,7 @@ namespace vemo {
 // A timed operation on one entity, its target. Protocol: start_with_target once
 // with a valid entity, then step once per frame while not done; stop may end it
 // early and a new start runs it anew.
-class Action {
+class VEMO_API Action {
 public:
     Action() : tag_(0), pause_(false), data_(0), target_(nullptr) {}
     Action(const Action&) = default;

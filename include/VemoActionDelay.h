@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Waits: an interval that changes nothing.
-class Action_Delay : public Action_Interval {
+class VEMO_API Action_Delay : public Action_Interval {
 public:
     explicit Action_Delay(float duration);
     Action_Delay(const Action_Delay&) = default;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Runs the alpha of the target's four corner colours from 0 to 255.
-class Action_Fade_In : public Action_Interval {
+class VEMO_API Action_Fade_In : public Action_Interval {
 public:
     explicit Action_Fade_In(float duration);
     Action_Fade_In(const Action_Fade_In&) = default;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Runs the alpha of the target's four corner colours from 255 to 0.
-class Action_Fade_Out : public Action_Interval {
+class VEMO_API Action_Fade_Out : public Action_Interval {
 public:
     explicit Action_Fade_Out(float duration);
     Action_Fade_Out(const Action_Fade_Out&) = default;

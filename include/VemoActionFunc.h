@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInstant.h"
 #include "VemoFunctionBase.h"
 
@@ -7,7 +9,7 @@ namespace vemo {
 
 // Calls back into the game with the target and the data word when it starts.
 // The callback stays the game's.
-class Action_Func : public Action_Instant {
+class VEMO_API Action_Func : public Action_Instant {
 public:
     typedef function_base2<bool, Entity*, unsigned int> Callback;
 

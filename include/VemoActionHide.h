@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInstant.h"
 
 namespace vemo {
 
 // Makes the target invisible.
-class Action_Hide : public Action_Instant {
+class VEMO_API Action_Hide : public Action_Instant {
 public:
     Action_Hide();
     Action_Hide(const Action_Hide&) = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoAction.h"
 
 namespace vemo {
 
 // An action with a length in seconds. Each step adds dt times the speed to the
 // elapsed time and updates with elapsed / duration, held at 1 from the end on.
-class Action_Interval : public Action {
+class VEMO_API Action_Interval : public Action {
 public:
     explicit Action_Interval(float duration);
     Action_Interval(const Action_Interval&) = default;

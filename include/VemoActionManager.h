@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <vector>
 
 #include "VemoPrerequisites.h"
@@ -10,7 +12,7 @@ namespace vemo {
 // order they were added. Every change is deferred to the start of the next
 // update, so actions and their callbacks may add and remove actions while the
 // manager is stepping.
-class Action_Manager {
+class VEMO_API Action_Manager {
 public:
     Action_Manager();
     Action_Manager(const Action_Manager&) = delete;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionMoveTo.h"
 
 namespace vemo {
 
 // Moves the target by an offset from where it is at the start.
-class Action_Move_By : public Action_Move_To {
+class VEMO_API Action_Move_By : public Action_Move_To {
 public:
     Action_Move_By(float duration, Point offset);
     Action_Move_By(const Action_Move_By&) = default;

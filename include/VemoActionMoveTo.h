@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 #include "VemoPoint.h"
 
 namespace vemo {
 
 // Moves the target in a straight line from where it is at the start to a position.
-class Action_Move_To : public Action_Interval {
+class VEMO_API Action_Move_To : public Action_Interval {
 public:
     Action_Move_To(float duration, Point position);
     Action_Move_To(const Action_Move_To&) = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInstant.h"
 #include "VemoPoint.h"
 
 namespace vemo {
 
 // Puts the target at a position.
-class Action_Place : public Action_Instant {
+class VEMO_API Action_Place : public Action_Instant {
 public:
     explicit Action_Place(Point position);
     Action_Place(const Action_Place&) = default;

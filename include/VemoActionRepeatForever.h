@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoAction.h"
 
 namespace vemo {
 
 // Restarts an action each time it finishes, until stopped or removed. Owns it.
-class Action_Repeat_Forever : public Action {
+class VEMO_API Action_Repeat_Forever : public Action {
 public:
     explicit Action_Repeat_Forever(Action* action);
     Action_Repeat_Forever(const Action_Repeat_Forever&) = delete;

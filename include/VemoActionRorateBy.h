@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Turns the target by an angle in radians, from its rotation reduced modulo a
 // half turn at the start.
-class Action_Rorate_By : public Action_Interval {
+class VEMO_API Action_Rorate_By : public Action_Interval {
 public:
     Action_Rorate_By(float duration, float angle);
     Action_Rorate_By(const Action_Rorate_By&) = default;

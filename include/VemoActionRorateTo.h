@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Turns the target towards an angle in radians. At the start the rotation is
 // reduced modulo a half turn and the travel folded into [-pi/2, pi/2] once.
-class Action_Rorate_To : public Action_Interval {
+class VEMO_API Action_Rorate_To : public Action_Interval {
 public:
     Action_Rorate_To(float duration, float angle);
     Action_Rorate_To(const Action_Rorate_To&) = default;

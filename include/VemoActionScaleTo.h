@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 #include "VemoSize.h"
 
@@ -7,7 +9,7 @@ namespace vemo {
 
 // Scales the target from its scale at the start to given factors
 // (width horizontal, height vertical).
-class Action_Scale_To : public Action_Interval {
+class VEMO_API Action_Scale_To : public Action_Interval {
 public:
     Action_Scale_To(float duration, float scale);
     Action_Scale_To(float duration, float scale_x, float scale_y);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
 
 // Runs interval actions one after another. The list is ended by a null pointer
 // and holds at least one action; the sequence owns them all.
-class Action_Sequence : public Action_Interval {
+class VEMO_API Action_Sequence : public Action_Interval {
 public:
     Action_Sequence(Action* first, ...);
     // Shares its inner actions: never copied.

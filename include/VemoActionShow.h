@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInstant.h"
 
 namespace vemo {
 
 // Makes the target visible.
-class Action_Show : public Action_Instant {
+class VEMO_API Action_Show : public Action_Instant {
 public:
     Action_Show();
     Action_Show(const Action_Show&) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInterval.h"
 
 namespace vemo {
@@ -7,7 +9,7 @@ namespace vemo {
 // Runs interval actions side by side; shorter ones are padded with a delay so
 // all of them see their time run from 0 to 1. The list is ended by a null
 // pointer and holds at least one action; the spawn owns them all.
-class Action_Spawn : public Action_Interval {
+class VEMO_API Action_Spawn : public Action_Interval {
 public:
     Action_Spawn(Action* first, ...);
     Action_Spawn(const Action_Spawn&) = delete;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoActionInstant.h"
 
 namespace vemo {
 
 // Flips the target's visibility.
-class Action_Toggle_Visibility : public Action_Instant {
+class VEMO_API Action_Toggle_Visibility : public Action_Instant {
 public:
     Action_Toggle_Visibility();
     Action_Toggle_Visibility(const Action_Toggle_Visibility&) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace vemo {
 
 // A named, timed list of key frames, each naming the plate of its figure that
 // is shown from the frame's time on.
-class Animation {
+class VEMO_API Animation {
 public:
     typedef std::map<float, Animation_Key_Frame> Frame_Map;
 

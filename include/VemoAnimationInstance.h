@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoActionInterval.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // Plays an animation on a sprite as an interval action: each update shows the
 // plate of the key frame due at that time. Its target must be a Sprite.
-class Animation_Instance : public Action_Interval {
+class VEMO_API Animation_Instance : public Action_Interval {
 public:
     // restore: stop() puts back the plate shown when the instance started.
     Animation_Instance(Animation* animation, bool restore);

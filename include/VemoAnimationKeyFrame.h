@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -7,7 +9,7 @@
 namespace vemo {
 
 // One key frame of an animation: the plate shown from `time` seconds on.
-class Animation_Key_Frame {
+class VEMO_API Animation_Key_Frame {
 public:
     Animation_Key_Frame();
     Animation_Key_Frame(Animation* animation, const std::string& value, float time);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoFunctionBase.h"
@@ -12,7 +14,7 @@ namespace vemo {
 // A layer that shows an image per state (normal, hover, pressed, disabled)
 // and calls the game's slot when a press begins inside it. It draws and takes
 // mouse input itself: what is attached to it gets neither.
-class Button : public Layer {
+class VEMO_API Button : public Layer {
 public:
     typedef function_base1<bool, Button*> Slot;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoEntity.h"
@@ -10,7 +12,7 @@ namespace vemo {
 
 // An entity holding a view for the renderer: the same look-at view the
 // renderer uses by default, handed to it on the camera's first update.
-class Camera : public Entity {
+class VEMO_API Camera : public Entity {
 public:
     // Reads the render window's size; made only after Root::initialise.
     Camera(const std::string& name, Scene* creator);

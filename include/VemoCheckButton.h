@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoButton.h"
@@ -8,7 +10,7 @@ namespace vemo {
 
 // A button with a checked flag that each press toggles, and a second set of
 // images for the checked state. A press does not call the slot.
-class CheckButton : public Button {
+class VEMO_API CheckButton : public Button {
 public:
     CheckButton(const std::string& name, Scene* creator);
     virtual ~CheckButton();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // The process clock and the short sleep the frame loop paces itself with.
 // The system clock is monotonic; a test may install a clock of its own.
-class Clock {
+class VEMO_API Clock {
 public:
     virtual ~Clock() = default;
     // Milliseconds since the process started, as an unsigned 32-bit count.

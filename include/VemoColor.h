@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // An RGBA colour, int channels 0..255, packed as 0xAARRGGBB.
-class Color {
+class VEMO_API Color {
 public:
     Color() : red_(255), green_(255), blue_(255), alpha_(255) {}
     // Unpacks 0xAARRGGBB; an alpha byte of 0 reads as opaque, so 0xRRGGBB works.

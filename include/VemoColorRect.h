@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoColor.h"
 
 namespace vemo {
 
 // The four corner colours of a quad.
-class Color_Rect {
+class VEMO_API Color_Rect {
 public:
     Color top_left;
     Color top_right;

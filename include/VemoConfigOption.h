@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
 namespace vemo {
 
 // One named setting; the value is always text.
-struct Config_Option {
+struct VEMO_API Config_Option {
     std::string name;
     std::string value;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoXmlHandler.h"
@@ -9,7 +11,7 @@ namespace vemo {
 // Reads the configuration file: "Root" sets Root's options, "Render" the
 // render system's; "VemoConfig", "Sound" and "Music" are accepted and ignored.
 // Elements are matched by name wherever they stand; any other name throws.
-class Config_Xml_Handler : public Xml_Handler {
+class VEMO_API Config_Xml_Handler : public Xml_Handler {
 public:
     Config_Xml_Handler() = default;
     ~Config_Xml_Handler() override;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoLayer.h"
 
 namespace vemo {
 
 // The plain layer a scene makes for "Default_Layer" and "Root_Layer".
-class Default_Layer : public Layer {
+class VEMO_API Default_Layer : public Layer {
 public:
     Default_Layer(const std::string& name, Scene* creator);
     virtual ~Default_Layer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoResourceProvider.h"
 
 namespace vemo {
@@ -8,7 +10,7 @@ namespace vemo {
 // directly by the file name; with an empty group (or a group without a
 // directory) the file name is used as it is, relative to the working
 // directory. Backslashes count as directory separators.
-class Default_Resource_Provider : public Resource_Provider {
+class VEMO_API Default_Resource_Provider : public Resource_Provider {
 public:
     Default_Resource_Provider() = default;
     Default_Resource_Provider(const Default_Resource_Provider&) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <deque>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // Decides which scene runs. Switches happen at the start of the next unpaused
 // frame, never inside push, replace or pop. Never creates or deletes scenes.
-class Director : public Singleton<Director> {
+class VEMO_API Director : public Singleton<Director> {
 public:
     Director();
     Director(const Director&) = delete;

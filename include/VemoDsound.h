@@ -1,14 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "VemoSound.h"
-
-namespace vemo_platform {
-struct IDirectSoundBuffer;
-}  // namespace vemo_platform
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -16,7 +15,7 @@ class DSound_Manager;
 
 // A sound effect decoded whole from its Ogg Vorbis file into one DirectSound
 // buffer, which every playing instance duplicates.
-class DSound : public Sound {
+class VEMO_API DSound : public Sound {
 public:
     DSound(const std::string& name, const std::string& filename, const std::string& resource_group,
            DSound_Manager* manager);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "VemoSoundInstance.h"
+#include "VemoExport.h"
 
-namespace vemo_platform {
-struct IDirectSoundBuffer;
-}  // namespace vemo_platform
+#include "VemoSoundInstance.h"
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -12,7 +11,7 @@ class DSound;
 class DSound_Manager;
 
 // A channel's instance: plays its own duplicate of the sound's buffer.
-class DSound_Instance : public Sound_Instance {
+class VEMO_API DSound_Instance : public Sound_Instance {
 public:
     // Throws sound_error "DuplicateSoundBuffer is failed" when the sound has no
     // buffer to duplicate (for example, it is not loaded).

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoConfigOption.h"
 #include "VemoSoundManager.h"
-
-namespace vemo_platform {
-struct IDirectSound;
-struct HINSTANCE__;
-}  // namespace vemo_platform
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -16,7 +14,7 @@ class DSound;
 
 // The DirectSound sound manager: sounds decoded into DirectSound buffers,
 // played on MAX_CHANNELS channel slots that hold duplicates of those buffers.
-class DSound_Manager : public Sound_Manager {
+class VEMO_API DSound_Manager : public Sound_Manager {
 public:
     static const int MAX_CHANNELS = 32;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoXmlHandler.h"
@@ -11,7 +13,7 @@ class DSound_Manager;
 
 // Reads a sound definition file ("*.sound"): a "Sound" element naming the
 // sound ("Name") and its Ogg Vorbis file ("Soundfile").
-class DSound_Xml_Handler : public Xml_Handler {
+class VEMO_API DSound_Xml_Handler : public Xml_Handler {
 public:
     static const std::string sound_element_;
     static const std::string sound_name_attribute;

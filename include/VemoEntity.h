@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoColorRect.h"
@@ -15,7 +17,7 @@ class Extend;
 
 // The base of everything drawn inside a layer. Holds the visual attributes that
 // actions animate and drawing reads; draws and updates nothing itself.
-class Entity {
+class VEMO_API Entity {
 public:
     Entity(const std::string& name, const std::string& type, Scene* creator);
     Entity(const Entity&) = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <exception>
 #include <string>
 
 namespace vemo {
 
 // The common base of every error the engine throws. what() is the message alone.
-class base_error : public std::exception {
+class VEMO_API base_error : public std::exception {
 public:
     base_error(const std::string& message, int line, const char* file)
         : message_(message), line_(line), file_(file) {}
@@ -24,7 +26,7 @@ private:
 };
 
 #define VEMO_DECLARE_ERROR(name)                                         \
-    class name : public base_error {                                     \
+    class VEMO_API name : public base_error {                                     \
     public:                                                              \
         name(const std::string& message, int line, const char* file)     \
             : base_error(message, line, file) {}                         \

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoPrerequisites.h"
 
 namespace vemo {
 
 // A tag a game hangs on an entity: a group, a mask and the entity it tags.
 // The engine attaches no meaning to group and mask.
-class Extend {
+class VEMO_API Extend {
 public:
     Extend() : group_(-1), mask_(0), entity_(nullptr) {}
     Extend(const Extend&) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -12,7 +14,7 @@ namespace vemo {
 
 // How a sprite may look: a size, named plates (image references) and the
 // key-framed animations that switch between them. Loading only flips its state.
-class Figure : public Resource {
+class VEMO_API Figure : public Resource {
 public:
     typedef std::map<std::string, std::string, vemo_utility::fast_less_compare> Plate_Map;
     typedef std::map<std::string, Animation*, vemo_utility::fast_less_compare> Animation_Map;

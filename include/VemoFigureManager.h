@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@
 namespace vemo {
 
 // Creates the figures of a resource group from its "*.figure" files.
-class Figure_Manager : public Resource_Manager, public Singleton<Figure_Manager> {
+class VEMO_API Figure_Manager : public Resource_Manager, public Singleton<Figure_Manager> {
 public:
     Figure_Manager();
     virtual ~Figure_Manager();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // Reads a figure definition file in its constructor; get_object() is the
 // figure built, which the caller then owns.
-class Figure_Xml_Handler : public Xml_Handler {
+class VEMO_API Figure_Xml_Handler : public Xml_Handler {
 public:
     Figure_Xml_Handler(const std::string& filename, const std::string& resource_group);
     virtual ~Figure_Xml_Handler();

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoMusic.h"
-
-namespace vemo_platform {
-struct FSOUND_SAMPLE;
-}  // namespace vemo_platform
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -16,7 +15,7 @@ class Fmod_Music_Manager;
 // and the FMOD channel it plays on, so pieces never take each other's channel.
 // A piece whose number has no FMOD channel (32 or more) plays on the highest
 // idle channel at the moment it starts, and keeps that channel while it plays.
-class Fmod_Music : public Music {
+class VEMO_API Fmod_Music : public Music {
 public:
     Fmod_Music(const std::string& name, const std::string& filename, const std::string& resource_group, int number,
                Fmod_Music_Manager* manager);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoConfigOption.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // The FMOD music manager: initialises FMOD (44100 Hz, 32 channels) and keeps
 // the master and maximum volumes of its pieces.
-class Fmod_Music_Manager : public Music_Manager {
+class VEMO_API Fmod_Music_Manager : public Music_Manager {
 public:
     Fmod_Music_Manager();
     // A copy shares the pieces and FMOD; only the original shuts FMOD down.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoXmlHandler.h"
@@ -12,7 +14,7 @@ class Fmod_Music_Manager;
 // Reads a music definition file ("*.music"): a "Music" element naming the
 // piece ("Name") and its music file ("Musicfile"). Every piece read in the
 // process takes the next number of one counter.
-class Fmod_Music_Xml_Handler : public Xml_Handler {
+class VEMO_API Fmod_Music_Xml_Handler : public Xml_Handler {
 public:
     static const std::string music_element_;
     static const std::string music_name_attribute;

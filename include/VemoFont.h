@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoColorRect.h"
@@ -10,7 +12,7 @@
 namespace vemo {
 
 // The abstract font: measures and draws byte strings, one character per byte.
-class Font : public Resource {
+class VEMO_API Font : public Resource {
 public:
     Font();
     virtual ~Font();

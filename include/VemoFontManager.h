@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@
 namespace vemo {
 
 // Creates the fonts of a resource group from its "*.font" files.
-class Font_Manager : public Resource_Manager, public Singleton<Font_Manager> {
+class VEMO_API Font_Manager : public Resource_Manager, public Singleton<Font_Manager> {
 public:
     Font_Manager();
     virtual ~Font_Manager();

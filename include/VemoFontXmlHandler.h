@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // Reads a font definition file in its constructor; get_object() is the font
 // built, which the caller then owns.
-class Font_Xml_Handler : public Xml_Handler {
+class VEMO_API Font_Xml_Handler : public Xml_Handler {
 public:
     Font_Xml_Handler(const std::string& filename, const std::string& resource_group);
     virtual ~Font_Xml_Handler();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoColorRect.h"
@@ -13,7 +15,7 @@ namespace vemo {
 
 // A named rectangle of an imageset's texture, in texture pixels. Everything the
 // engine shows is drawn through an image.
-class Image {
+class VEMO_API Image {
 public:
     Image();
     Image(Imageset* imageset, const std::string& name, const Rect& area);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace vemo {
 // A font whose letters are images of imagesets (type "Pixmap"). A byte with no
 // letter, or a letter without an image, is skipped: it takes no width and
 // draws nothing.
-class Image_Font : public Font {
+class VEMO_API Image_Font : public Font {
 public:
     typedef std::map<char, Image*> Letter_Map;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -18,7 +20,7 @@ namespace vemo {
 
 // One texture and the named images cut from it. Loading creates the texture,
 // unloading gives it back; the images stay defined throughout.
-class Imageset : public Resource {
+class VEMO_API Imageset : public Resource {
 public:
     typedef std::map<std::string, Image, vemo_utility::fast_less_compare> Image_Map;
 

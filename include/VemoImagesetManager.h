@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -10,7 +12,7 @@ namespace vemo {
 
 // Creates the imagesets of a resource group from its "*.imageset" files and
 // resolves image references ("set:NAME image:NAME").
-class Imageset_Manager : public Resource_Manager, public Singleton<Imageset_Manager> {
+class VEMO_API Imageset_Manager : public Resource_Manager, public Singleton<Imageset_Manager> {
 public:
     Imageset_Manager();
     virtual ~Imageset_Manager();

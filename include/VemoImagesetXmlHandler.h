@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // Reads an imageset definition file in its constructor; get_object() is the
 // imageset built, which the caller then owns.
-class Imageset_Xml_Handler : public Xml_Handler {
+class VEMO_API Imageset_Xml_Handler : public Xml_Handler {
 public:
     Imageset_Xml_Handler(const std::string& filename, const std::string& resource_group);
     virtual ~Imageset_Xml_Handler();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoEntity.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // An entity that draws one text with a font, placed in its box by one
 // alignment flag: 1 centred, 2 right, 4 middle, 8 bottom (the first set wins).
-class Label : public Entity {
+class VEMO_API Label : public Entity {
 public:
     Label(const std::string& name, Scene* creator);
     virtual ~Label();

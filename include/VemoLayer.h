@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ namespace vemo {
 // A node that holds entities and child layers and carries the frame's work
 // down the tree. Draws in attach/add order; updates, enters and exits in name
 // order; passes input to visible child layers in the order added. Owns nothing.
-class Layer : public Node {
+class VEMO_API Layer : public Node {
 public:
     typedef std::map<std::string, Entity*> Entity_Map;
     typedef std::vector<Entity*> Entity_List;

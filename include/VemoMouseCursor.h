@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPoint.h"
@@ -11,7 +13,7 @@ namespace vemo {
 
 // The engine's drawn mouse pointer: an image whose top-left corner stays inside
 // the constraint area. The game moves it; Root draws it above every scene.
-class Mouse_Cursor : public Singleton<Mouse_Cursor> {
+class VEMO_API Mouse_Cursor : public Singleton<Mouse_Cursor> {
 public:
     // Centred in the render system's rectangle, which becomes the constraint area.
     Mouse_Cursor();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoResource.h"
 
 namespace vemo {
 
 // A piece of music: a resource that plays, pauses, stops and fades.
-class Music : public Resource {
+class VEMO_API Music : public Resource {
 public:
     Music();
     virtual ~Music();

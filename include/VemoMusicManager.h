@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -8,7 +10,7 @@
 namespace vemo {
 
 // The manager of music pieces, with a master volume over all of them.
-class Music_Manager : public Resource_Manager {
+class VEMO_API Music_Manager : public Resource_Manager {
 public:
     Music_Manager();
     virtual ~Music_Manager();

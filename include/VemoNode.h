@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ namespace vemo {
 
 // A named tree node. Children are linked, never owned; they are found by name
 // (plain string order) and walked in the order they were added.
-class Node {
+class VEMO_API Node {
 public:
     typedef std::map<std::string, Node*> Child_Map;
     typedef std::vector<Node*> Child_List;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // A position in pixels; y grows downwards.
-struct Point {
+struct VEMO_API Point {
     float x;
     float y;
 

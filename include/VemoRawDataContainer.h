@@ -1,10 +1,12 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // An owned byte buffer. Ownership is single: the container can be moved, never
 // copied, so no two containers ever free one buffer.
-class Raw_Data_Container {
+class VEMO_API Raw_Data_Container {
 public:
     Raw_Data_Container() = default;
     ~Raw_Data_Container();

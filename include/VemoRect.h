@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoPoint.h"
 #include "VemoSize.h"
 
 namespace vemo {
 
 // An axis-aligned rectangle; right and bottom lie outside it.
-class Rect {
+class VEMO_API Rect {
 public:
     float left;
     float top;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoRenderBlend.h"
 #include "VemoRenderVertex.h"
 
 namespace vemo {
 
 // One coloured line, drawn without a texture.
-struct Render_Line {
+struct VEMO_API Render_Line {
     Render_Blend blend = BLEND_MULTIPLY_ALPHA;
     Render_Vertex vertices[2];
 };

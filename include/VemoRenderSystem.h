@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoConfigOption.h"
@@ -10,16 +12,13 @@
 #include "VemoRenderQuad.h"
 #include "VemoRenderTexture.h"
 #include "VemoRenderVertex.h"
-
-namespace vemo_platform {
-class IDirect3DDevice9;
-}
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
 // The engine's abstract renderer: options, window behaviour settings, frames,
 // quads and lines, and the textures it makes.
-class Render_System {
+class VEMO_API Render_System {
 public:
     Render_System();
     Render_System(const Render_System& other);

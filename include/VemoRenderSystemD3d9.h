@@ -1,17 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 #include <vector>
 
 #include "VemoPrerequisites.h"
 #include "VemoRenderSystem.h"
-
-namespace vemo_platform {
-class IDirect3D9;
-class IDirect3DDevice9;
-class IDirect3DVertexBuffer9;
-class IDirect3DIndexBuffer9;
-}  // namespace vemo_platform
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -20,7 +16,7 @@ class Render_Window_D3d9;
 
 // The Direct3D 9 renderer: draws each quad and line at once with one lock, copy,
 // unlock and draw call, switching texture and blend mode only when they change.
-class Render_System_D3d9 : public Render_System {
+class VEMO_API Render_System_D3d9 : public Render_System {
 public:
     Render_System_D3d9();
     Render_System_D3d9(const Render_System_D3d9&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoSize.h"
@@ -8,7 +10,7 @@ namespace vemo {
 
 // A texture made by the render system. u = 1 and v = 1 address the right and
 // bottom edges of get_size().
-class Render_Texture {
+class VEMO_API Render_Texture {
 public:
     virtual ~Render_Texture() = default;
 

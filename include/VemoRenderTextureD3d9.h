@@ -1,14 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoRawDataContainer.h"
 #include "VemoRenderTexture.h"
 #include "VemoSize.h"
-
-namespace vemo_platform {
-class IDirect3DTexture9;
-}
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
@@ -16,7 +15,7 @@ class Render_System_D3d9;
 
 // A Direct3D 9 texture. The image file is read on load and decoded into a
 // managed-pool texture the first time the renderer binds it.
-class Render_Texture_D3d9 : public Render_Texture {
+class VEMO_API Render_Texture_D3d9 : public Render_Texture {
 public:
     explicit Render_Texture_D3d9(Render_System_D3d9& render_system);
     // Wraps a texture of the game's own, adding one reference to it.

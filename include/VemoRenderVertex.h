@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <cstdint>
 
 namespace vemo {
 
 // One vertex of the vertex stream: position, packed 0xAARRGGBB colour and
 // texture coordinate, 24 bytes in the device's vertex layout.
-struct Render_Vertex {
+struct VEMO_API Render_Vertex {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

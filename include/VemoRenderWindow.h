@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPoint.h"
@@ -10,7 +12,7 @@ namespace vemo {
 
 // The engine's output window: its size, mode and state flags. The frame loop
 // draws only while it is active and drags it while drag_caption() is set.
-class Render_Window {
+class VEMO_API Render_Window {
 public:
     Render_Window();
     Render_Window(const Render_Window& other);

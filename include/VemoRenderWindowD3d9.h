@@ -1,22 +1,19 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
 #include "VemoRenderWindow.h"
-
-namespace vemo_platform {
-struct HWND__;
-struct HINSTANCE__;
-struct D3DPRESENT_PARAMETERS;
-}
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
 // The Win32 window the Direct3D 9 renderer draws into. It makes the renderer's
 // device, and registers itself with Window_Event_Utilities so that the engine's
 // window procedure serves it.
-class Render_Window_D3d9 : public Render_Window {
+class VEMO_API Render_Window_D3d9 : public Render_Window {
 public:
     // `instance` is the module the window class is registered for.
     Render_Window_D3d9(vemo_platform::HINSTANCE__* instance, Render_System_D3d9* render_system);

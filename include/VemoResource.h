@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,7 +9,7 @@ namespace vemo {
 
 // A named object created from a definition file, whose heavy data can be
 // loaded and unloaded again. Its manager creates, owns and deletes it.
-class Resource {
+class VEMO_API Resource {
 public:
     enum Loading_State { unloaded = 0, loading = 1, loaded = 2, prepared = 4 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -14,7 +16,7 @@ namespace vemo {
 // bytewise): with the engine's names, music, sound, figure, imageset, font.
 // The first error a manager throws ends the operation; the managers before it
 // keep what they did.
-class Resource_Group_Manager : public Singleton<Resource_Group_Manager> {
+class VEMO_API Resource_Group_Manager : public Singleton<Resource_Group_Manager> {
 public:
     using Manager_Map = std::map<std::string, Resource_Manager*, vemo_utility::fast_less_compare>;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -23,7 +25,7 @@ using Resource_Group_Map = std::map<std::string, Resource_Map, vemo_utility::fas
 // group's resources, and the destructor deletes whatever is left (resources of
 // undeclared groups and resources replaced by initialising a group again
 // included). Subclasses must not delete them.
-class Resource_Manager {
+class VEMO_API Resource_Manager {
 public:
     Resource_Manager();
     // A copy refers to the same resources but owns none of them: only the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace vemo {
 
 // The source of every file the engine reads: maps resource groups to
 // directories, reads whole files and lists a group's files by pattern.
-class Resource_Provider {
+class VEMO_API Resource_Provider {
 public:
     using Directory_Map = std::map<std::string, std::string, vemo_utility::fast_less_compare>;
 

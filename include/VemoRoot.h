@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@
 namespace vemo {
 
 // The engine's top object: owns every manager and runs the paced frame loop.
-class Root : public Singleton<Root> {
+class VEMO_API Root : public Singleton<Root> {
 public:
     enum Frame_Event_Time_Type { FRAME_ANY = 0, FRAME_STARTED = 1, FRAME_RENDER_TARGETS = 2, FRAME_ENDED = 3 };
 

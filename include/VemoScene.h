@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -16,7 +18,7 @@ namespace vemo {
 // and cameras, owns the root layer and the action manager, and is the entry
 // point for input. The game derives from it and overrides the hooks and the
 // factories as it needs.
-class Scene {
+class VEMO_API Scene {
 public:
     typedef std::map<std::string, Layer*, vemo_utility::fast_less_compare> Layer_Map;
     typedef std::map<std::string, Entity*, vemo_utility::fast_less_compare> Entity_Map;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // An extent in pixels.
-struct Size {
+struct VEMO_API Size {
     float width;
     float height;
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoResource.h"
 
 namespace vemo {
 
 // A sound effect: a resource with its own volume factor (0..1) and pan term.
-class Sound : public Resource {
+class VEMO_API Sound : public Resource {
 public:
     Sound();
     virtual ~Sound();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // One playing copy of a sound, kept in a channel slot of its manager, which owns it.
-class Sound_Instance {
+class VEMO_API Sound_Instance {
 public:
     Sound_Instance();
     Sound_Instance(const Sound_Instance&) = delete;

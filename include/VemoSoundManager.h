@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 
 // The manager of sound effects: plays them on channel instances it owns, with
 // its own volume and pan, and reaches the system's master volume.
-class Sound_Manager : public Resource_Manager {
+class VEMO_API Sound_Manager : public Resource_Manager {
 public:
     Sound_Manager();
     virtual ~Sound_Manager();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoEntity.h"
@@ -11,7 +13,7 @@ namespace vemo {
 // An entity that shows one plate of a figure at a time and plays the figure's
 // animations as actions. Drawn as one quad, scaled, turned and flipped about
 // its hot point.
-class Sprite : public Entity {
+class VEMO_API Sprite : public Entity {
 public:
     Sprite(const std::string& name, Scene* creator);
     virtual ~Sprite();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VemoExport.h"
+
 namespace vemo {
 
 // Elapsed time since construction or the last reset, in whole milliseconds.
-class Timer {
+class VEMO_API Timer {
 public:
     Timer();
     void reset();

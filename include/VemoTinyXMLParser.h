@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoXmlParser.h"
 
 class TiXmlElement;
@@ -8,7 +10,7 @@ namespace vemo {
 
 // The parser module over TinyXML: reads the whole file, builds the tree, then
 // walks the first top-level element in document order.
-class TinyXml_Parser : public Xml_Parser {
+class VEMO_API TinyXml_Parser : public Xml_Parser {
 public:
     TinyXml_Parser();
     TinyXml_Parser(const TinyXml_Parser&) = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include "VemoPrerequisites.h"
 
 namespace vemo {
 
 // Implemented by the game to hear about the render window. Only window_closed
 // receives the window; the others are passed null.
-class Window_Event_Listener {
+class VEMO_API Window_Event_Listener {
 public:
     virtual ~Window_Event_Listener() = default;
     virtual void window_moved(Render_Window*) {}

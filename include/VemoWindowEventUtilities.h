@@ -1,19 +1,19 @@
 #pragma once
 
+#include "VemoExport.h"
+
+#include <cstdint>
 #include <vector>
 
 #include "VemoPoint.h"
 #include "VemoPrerequisites.h"
-
-namespace vemo_platform {
-struct HWND__;
-}
+#include "VemoPlatformTypes.h"
 
 namespace vemo {
 
 // The window procedure of the engine's window, the message pump the frame loop
 // calls, the registered window and the game's window-event listeners.
-class Window_Event_Utilities {
+class VEMO_API Window_Event_Utilities {
 public:
     // A second window replaces the first.
     static void add_render_window(Render_Window* window);
@@ -29,7 +29,8 @@ public:
     static bool message_pump();
 
     // The window procedure (Win32's signature: wparam and lparam are pointer-sized).
-    static long _WndProc(vemo_platform::HWND__* hwnd, unsigned int message, unsigned long wparam, long lparam);
+    static std::intptr_t VEMO_WINAPI _WndProc(vemo_platform::HWND__* hwnd, unsigned int message, std::uintptr_t wparam,
+                                              std::intptr_t lparam);
 
     static Render_Window* render_window_;
     // The pointer's offset from the window's top-left corner when a caption drag began.

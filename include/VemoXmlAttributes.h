@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <map>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace vemo {
 
 // The attributes of one element, by name. Index access follows the name order
 // (shorter names first, then bytewise), not the order in the document.
-class Xml_Attributes {
+class VEMO_API Xml_Attributes {
 public:
     using Attribute_Map = std::map<std::string, std::string, vemo_utility::fast_less_compare>;
 

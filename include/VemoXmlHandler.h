@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -9,7 +11,7 @@ namespace vemo {
 // Receives a parsed document from the parser module: one call per element
 // start, per run of character data and per element end, in document order.
 // Every callback does nothing by default; a reader overrides what it needs.
-class Xml_Handler {
+class VEMO_API Xml_Handler {
 public:
     Xml_Handler() = default;
     virtual ~Xml_Handler();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <string>
 
 #include "VemoPrerequisites.h"
@@ -7,7 +9,7 @@
 namespace vemo {
 
 // Base of the XML parser modules. Root owns one; every reader goes through it.
-class Xml_Parser {
+class VEMO_API Xml_Parser {
 public:
     Xml_Parser();
     Xml_Parser(const Xml_Parser&) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VemoExport.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ namespace vemo {
 // Writes an XML document element by element, escaping values and indenting
 // nested elements. Never throws: the first failed write (or an attribute with
 // no start tag open) sets an error state in which every call does nothing.
-class Xml_Serializer {
+class VEMO_API Xml_Serializer {
 public:
     // Writes the XML declaration line.
     Xml_Serializer(std::ostream& stream, unsigned indent_spaces);

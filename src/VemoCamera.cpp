@@ -5,20 +5,22 @@
 #include "VemoRenderSystem.h"
 #include "VemoRenderWindow.h"
 #include "VemoRoot.h"
-#include "d3d9/D3DX9.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 Camera::Camera(const std::string& name, Scene* creator) : Entity(name, "Camera_Entity", creator), view_dirty_(true) {
     const Size size = Root::singleton()->render_window()->size();
     const float W = size.width, H = size.height;
-    vemo_platform::D3DXMATRIX m;
-    vemo_platform::D3DXMatrixIdentity(&m);
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
     const float w = W * 0.5f;
     const float h = H * 0.5f;
     const float d = w / ((W / H) * 0.2679492f) + 1.0f;
-    const vemo_platform::D3DXVECTOR3 eye{w, h, -d}, target{w, h, 1.0f}, up{0.0f, -1.0f, 0.0f};
-    vemo_platform::D3DXMatrixLookAtRH(&m, &eye, &target, &up);
+    const D3DXVECTOR3 eye{w, h, -d}, target{w, h, 1.0f}, up{0.0f, -1.0f, 0.0f};
+    D3DXMatrixLookAtRH(&m, &eye, &target, &up);
     std::memcpy(view_matrix_, &m, sizeof view_matrix_);
 }
 

@@ -1,15 +1,17 @@
 #include "VemoClock.h"
 
-#include "win32/WinTime.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 
 class System_Clock : public Clock {
 public:
-    unsigned long milliseconds() override { return vemo_platform::timeGetTime(); }
-    void sleep(unsigned long ms) override { vemo_platform::Sleep(static_cast<vemo_platform::DWORD>(ms)); }
+    unsigned long milliseconds() override { return timeGetTime(); }
+    void sleep(unsigned long ms) override { Sleep(static_cast<DWORD>(ms)); }
 };
 
 System_Clock system_clock;

@@ -25,9 +25,11 @@
 #include "VemoXmlParser.h"
 #include "VemoXmlSerializer.h"
 
-#include "win32/WinUser.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/VemoRoot";
@@ -192,7 +194,9 @@ void Root::save_config() {
             ok = ok && !file.fail();
         }
     }
-    if (!ok || std::rename(temp_file.c_str(), config_file_.c_str()) != 0) {
+    // Replaces the old file in one step, also where it exists (a plain rename
+    // refuses that on Windows).
+    if (!ok || !MoveFileEx(temp_file.c_str(), config_file_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         std::remove(temp_file.c_str());
         throw root_error(config_file_ + ": could not write the configuration file", __LINE__, source_file);
     }
@@ -215,8 +219,7 @@ void Root::start_rendering() {
             render_one_frame();
             if (render_window_ != nullptr && render_window_->drag_caption()) {
                 // Follow the pointer, keeping the offset where the caption was grabbed.
-                using namespace vemo_platform;
-                HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(render_window_->window_handle()));
+                HWND hwnd = window_from_handle(render_window_->window_handle());
                 POINT cursor{0, 0};
                 RECT rect{0, 0, 0, 0};
                 GetCursorPos(&cursor);

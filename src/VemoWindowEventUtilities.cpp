@@ -9,7 +9,7 @@
 #include "VemoRenderWindow.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventListener.h"
-#include "win32/WinUser.h"
+#include "Platform.h"
 
 namespace vemo {
 
@@ -75,12 +75,12 @@ void notify(Call call) {
 }
 
 HWND handle_of(Render_Window* window) {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->window_handle()));
+    return window_from_handle(window->window_handle());
 }
 
 }  // namespace
 
-long Window_Event_Utilities::_WndProc(HWND hwnd, unsigned int message, unsigned long wparam, long lparam) {
+LRESULT VEMO_WINAPI Window_Event_Utilities::_WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Render_Window* w = render_window_;
     if (w == nullptr) return DefWindowProc(hwnd, message, wparam, lparam);
 

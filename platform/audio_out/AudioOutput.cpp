@@ -6,7 +6,11 @@
 #include <mutex>
 
 #include "audio_null/NullAudioOutput.h"
+#if defined(_WIN32)
+#include "audio_waveout/WaveOutAudioOutput.h"
+#else
 #include "audio_sdl/SdlAudioOutput.h"
+#endif
 #include "mixer/WavWriter.h"
 
 namespace vemo_platform {
@@ -50,7 +54,11 @@ void open_output(Audio_State& s) {
     const std::string choice = env ? env : "";
     if (choice != "null") {
         std::string error;
+#if defined(_WIN32)
+        s.output = open_waveout_audio_output(rate, error);
+#else
         s.output = open_sdl_audio_output(rate, error);
+#endif
         if (!s.output) {
             std::fprintf(stderr, "vemo: no audio device (%s); sound goes to the null output\n", error.c_str());
         }

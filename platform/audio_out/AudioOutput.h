@@ -1,7 +1,8 @@
 // The process's audio output: one mixer shared by DirectSound, the winmm mixer
-// and FSOUND, pulled by an SDL2 audio device or by the null output.
+// and FSOUND, pulled by an SDL2 audio device (the winmm wave output on Windows)
+// or by the null output.
 //
-// VEMO_AUDIO=sdl|null chooses the output (default: SDL when a device opens,
+// VEMO_AUDIO=sdl|null chooses the output (default: the device when it opens,
 // otherwise null with one line on stderr). VEMO_AUDIO_RECORD=<file.wav> records
 // everything the output pulls.
 #pragma once
@@ -10,6 +11,10 @@
 #include <string>
 
 #include "mixer/Mixer.h"
+
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
 
 namespace vemo_platform {
 
@@ -27,7 +32,7 @@ Mixer& audio_mixer();
 // first opens the output, the last closes it.
 void audio_acquire();
 void audio_release();
-// "sdl", "null" or "manual" while open, "" while closed.
+// "sdl", "waveout", "null" or "manual" while open, "" while closed.
 std::string audio_output_name();
 
 // Manual mode, for tests: no device pulls the mixer; the caller pulls with
@@ -42,3 +47,5 @@ void audio_pull(std::int16_t* out, int frames);
 bool audio_record_to(const std::string& path);
 
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

@@ -9,6 +9,10 @@
 
 #include "d3d9/D3D9Types.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 
 using D3DCOLOR = DWORD;
@@ -163,3 +167,5 @@ void D3D9_ClearFaults();
 void D3D9_SetCallLog(IDirect3DDevice9* device, std::vector<std::string>* log);
 
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

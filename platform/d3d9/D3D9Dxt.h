@@ -4,7 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <d3d9types.h>
+#else
 #include "d3d9/D3D9Types.h"
+#endif
 
 namespace vemo_platform {
 

@@ -129,6 +129,13 @@ const std::vector<std::uint32_t>& argb_of(Image& img) {
     return img.texels;
 }
 
+// Row by row, whatever else the platform's D3DMATRIX holds beside m.
+D3DXMATRIX matrix(const float (&rows)[4][4]) {
+    D3DXMATRIX result;
+    std::memcpy(result.m, rows, sizeof rows);
+    return result;
+}
+
 UINT target_size(UINT requested, UINT source) {
     if (requested == D3DX_DEFAULT || requested == 0) return round_up_pow2(source);
     if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE) return source;
@@ -138,7 +145,7 @@ UINT target_size(UINT requested, UINT source) {
 }  // namespace
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
-    *out = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    *out = matrix({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
     return out;
 }
 
@@ -147,20 +154,20 @@ D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
     const D3DVECTOR z = normal(sub(*eye, *at));
     const D3DVECTOR x = normal(cross(*up, z));
     const D3DVECTOR y = cross(z, x);
-    *out = D3DXMATRIX{{{x.x, y.x, z.x, 0},
-                       {x.y, y.y, z.y, 0},
-                       {x.z, y.z, z.z, 0},
-                       {-dot(x, *eye), -dot(y, *eye), -dot(z, *eye), 1}}};
+    *out = matrix({{x.x, y.x, z.x, 0},
+                   {x.y, y.y, z.y, 0},
+                   {x.z, y.z, z.z, 0},
+                   {-dot(x, *eye), -dot(y, *eye), -dot(z, *eye), 1}});
     return out;
 }
 
 D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf) {
     const float y_scale = 1.0f / std::tan(fovy / 2.0f);
     const float x_scale = y_scale / aspect;
-    *out = D3DXMATRIX{{{x_scale, 0, 0, 0},
-                       {0, y_scale, 0, 0},
-                       {0, 0, zf / (zn - zf), -1},
-                       {0, 0, zn * zf / (zn - zf), 0}}};
+    *out = matrix({{x_scale, 0, 0, 0},
+                   {0, y_scale, 0, 0},
+                   {0, 0, zf / (zn - zf), -1},
+                   {0, 0, zn * zf / (zn - zf), 0}});
     return out;
 }
 

@@ -2,7 +2,16 @@
 // textures decoded from image files in memory (PNG, JPEG, BMP, TGA, DDS).
 #pragma once
 
+#if defined(_WIN32)
+// On Windows the textures are the real device's, made through <d3d9.h>.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <d3d9.h>
+#else
 #include "d3d9/D3D9.h"
+#endif
 
 namespace vemo_platform {
 
@@ -34,12 +43,17 @@ struct D3DXIMAGE_INFO {
     D3DXIMAGE_FILEFORMAT ImageFileFormat;
 };
 
+#if defined(_WIN32)
+using ::PALETTEENTRY;
+constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
+#else
 struct PALETTEENTRY {
     BYTE peRed;
     BYTE peGreen;
     BYTE peBlue;
     BYTE peFlags;
 };
+#endif
 
 using D3DXMATRIX = D3DMATRIX;
 using D3DXVECTOR3 = D3DVECTOR;

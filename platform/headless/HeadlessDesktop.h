@@ -6,6 +6,10 @@
 
 #include "win32/WinUser.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 namespace headless {
 
@@ -37,3 +41,5 @@ HCURSOR shown_cursor();
 
 }  // namespace headless
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

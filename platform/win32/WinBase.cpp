@@ -1,6 +1,11 @@
 #include "win32/WinBase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -134,6 +139,35 @@ void UnregisterLibraryProc(LPCSTR library_name, LPCSTR proc_name) {
     } else {
         it->second.procs.erase(proc_name);
     }
+}
+
+BOOL MoveFileExA(LPCSTR existing_file, LPCSTR new_file, DWORD flags) {
+    if (existing_file == nullptr || new_file == nullptr) {
+        last_error = ERROR_FILE_NOT_FOUND;
+        return FALSE;
+    }
+    int result;
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+        result = std::rename(existing_file, new_file);
+    } else {
+        // A hard link fails when the target exists, so nothing is ever replaced.
+        result = ::link(existing_file, new_file);
+        if (result == 0) ::unlink(existing_file);
+    }
+    if (result != 0) {
+        last_error = errno == EEXIST ? ERROR_ALREADY_EXISTS
+                     : errno == ENOENT ? ERROR_FILE_NOT_FOUND
+                                       : ERROR_ACCESS_DENIED;
+        return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        const int fd = ::open(new_file, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    return TRUE;
 }
 
 }  // namespace vemo_platform

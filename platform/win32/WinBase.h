@@ -17,12 +17,22 @@
 
 #include "win32/WinTypes.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -42,6 +52,13 @@ BOOL FreeLibrary(HMODULE module);
 // (names are case-sensitive), ERROR_INVALID_HANDLE when the handle is not a loaded library.
 FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name);
 
+// Renames a file. Without MOVEFILE_REPLACE_EXISTING an existing target makes it
+// fail with ERROR_ALREADY_EXISTS; with it the target is replaced in one step.
+BOOL MoveFileExA(LPCSTR existing_file, LPCSTR new_file, DWORD flags);
+inline BOOL MoveFileEx(LPCSTR existing_file, LPCSTR new_file, DWORD flags) {
+    return MoveFileExA(existing_file, new_file, flags);
+}
+
 // Makes `proc` available as `proc_name` of `library_name`. Registering the same
 // name again replaces the function. Safe to call from static initialisers.
 // Returns true so it can initialise a static.
@@ -50,3 +67,5 @@ bool RegisterLibraryProc(LPCSTR library_name, LPCSTR proc_name, FARPROC proc);
 void UnregisterLibraryProc(LPCSTR library_name, LPCSTR proc_name);
 
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

@@ -5,6 +5,10 @@
 
 #include "win32/WinUser.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 
 class Video_Backend;
@@ -50,3 +54,5 @@ void reset();
 
 }  // namespace input
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

@@ -3,6 +3,10 @@
 
 #include "win32/WinTypes.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 
 // Milliseconds since the process started, on a monotonic clock: changes of the
@@ -14,3 +18,5 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

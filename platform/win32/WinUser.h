@@ -13,6 +13,10 @@
 
 #include "win32/WinTypes.h"
 
+// Exported from the engine library: games read input the Win32 way, and test
+// harnesses reach the device, the mixer and the desktop.
+#pragma GCC visibility push(default)
+
 namespace vemo_platform {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -433,3 +437,5 @@ SHORT GetAsyncKeyState(int vkey);
 SHORT GetKeyState(int vkey);
 
 }  // namespace vemo_platform
+
+#pragma GCC visibility pop

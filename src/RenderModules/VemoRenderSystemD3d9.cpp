@@ -8,9 +8,7 @@
 #include "VemoException.h"
 #include "VemoRenderTextureD3d9.h"
 #include "VemoRenderWindowD3d9.h"
-#include "d3d9/D3D9.h"
-#include "d3d9/D3DX9.h"
-#include "win32/WinBase.h"
+#include "Platform.h"
 
 namespace vemo {
 

@@ -6,7 +6,7 @@
 #include "VemoRenderSystemD3d9.h"
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
-#include "d3d9/D3DX9.h"
+#include "Platform.h"
 
 namespace vemo {
 

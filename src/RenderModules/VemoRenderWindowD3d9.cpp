@@ -5,9 +5,7 @@
 #include "VemoException.h"
 #include "VemoRenderSystemD3d9.h"
 #include "VemoWindowEventUtilities.h"
-#include "d3d9/D3D9.h"
-#include "win32/WinBase.h"
-#include "win32/WinUser.h"
+#include "Platform.h"
 
 namespace vemo {
 
@@ -45,7 +43,7 @@ D3DPRESENT_PARAMETERS* Render_Window_D3d9::presentation_parameters() { return pr
 
 unsigned int Render_Window_D3d9::window_handle() const {
     // Window handles are 32-bit values, as on 64-bit Windows.
-    return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(window_handle_));
+    return handle_from_window(window_handle_);
 }
 
 void Render_Window_D3d9::create(const std::string& title, unsigned int width, unsigned int height,

@@ -1,15 +1,13 @@
 #include "VemoDefualtResourceProvider.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "VemoException.h"
 #include "VemoRawDataContainer.h"
@@ -50,19 +48,6 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-struct Fd_Closer {
-    int fd;
-    ~Fd_Closer() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-struct Dir_Closer {
-    DIR* dir;
-    ~Dir_Closer() {
-        if (dir) ::closedir(dir);
-    }
-};
 }  // namespace
 
 Default_Resource_Provider::~Default_Resource_Provider() = default;
@@ -84,30 +69,29 @@ void Default_Resource_Provider::load_raw_data_container(const std::string& filen
 
     // Only a regular file counts as openable: a directory would "open" and a
     // FIFO would block. A name with a zero byte in it names no file.
-    Fd_Closer file{-1};
-    struct stat info {};
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path;
+    bool regular = false;
     if (final_filename.find('\0') == std::string::npos) {
-        file.fd = ::open(native_path(final_filename).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        path = fs::path(native_path(final_filename));
+        regular = fs::is_regular_file(path, error);
     }
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::ifstream file;
+    if (regular) file.open(path, std::ios::binary);  // text mode would alter the bytes on Windows
+    if (!regular || !file) {
         throw resource_error(final_filename + " does not exist", __LINE__, source_file);
     }
 
-    const off_t length = info.st_size;
-    if (length < 0 || static_cast<unsigned long long>(length) > std::numeric_limits<unsigned int>::max() ||
-        static_cast<unsigned long long>(length) > static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+    const std::uintmax_t length = fs::file_size(path, error);
+    if (error || length > std::numeric_limits<unsigned int>::max() ||
+        length > static_cast<std::uintmax_t>(std::numeric_limits<int>::max())) {
         throw resource_error(final_filename + "A problem occurred while reading file", __LINE__, source_file);
     }
     const std::size_t size = static_cast<std::size_t>(length);
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(file.fd, buffer.get() + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    if (done < size) {
+    file.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size));
+    if (static_cast<std::size_t>(file.gcount()) < size) {
         throw resource_error(final_filename + "A problem occurred while reading file", __LINE__, source_file);
     }
 
@@ -136,20 +120,19 @@ unsigned Default_Resource_Provider::get_resource_group_file_names(std::vector<st
     const std::string search_dir = slash == std::string::npos ? std::string(".") : search.substr(0, slash + 1);
     const std::string name_pattern = slash == std::string::npos ? search : search.substr(slash + 1);
 
-    Dir_Closer dir{::opendir(search_dir.c_str())};
-    if (!dir.dir) return 0;
-    const int dir_fd = ::dirfd(dir.dir);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(search_dir), error);
+    if (error) return 0;
 
     std::vector<std::string> found;
-    while (const dirent* entry = ::readdir(dir.dir)) {
-        const std::string name = entry->d_name;
+    // Stepped with an error code: a directory that vanishes midway ends the listing, never throws.
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
+        const std::string name = entry.path().filename().string();
         if (!wildcard_match(name_pattern, name)) continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            regular = ::fstatat(dir_fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-        }
-        if (regular) found.push_back(name);
+        std::error_code status_error;
+        if (entry.is_regular_file(status_error)) found.push_back(name);  // links count as their targets
     }
     // Directory order is arbitrary; byte order makes every machine create a
     // group's resources in the same order.

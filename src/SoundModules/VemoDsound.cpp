@@ -12,9 +12,11 @@
 #include "VemoRawDataContainer.h"
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
-#include "dsound/DSound.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoDsound";
@@ -58,7 +60,6 @@ void DSound::load_sound(const std::string& filename, const std::string& group) {
 }
 
 bool DSound::load_ogg_sound(const std::string& filename, const std::string& group) {
-    using namespace vemo_platform;
     Root* root = Root::singleton();
     if (!root) throw scene_error("root object has not been created!", __LINE__, source_file);
     Resource_Provider* provider = root->resource_provider();

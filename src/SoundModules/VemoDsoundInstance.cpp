@@ -3,9 +3,11 @@
 #include "VemoDsound.h"
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
-#include "dsound/DSound.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoDsoundInstance";
@@ -20,9 +22,9 @@ DSound_Instance::DSound_Instance(DSound_Manager* manager, DSound* sound)
       sound_(sound),
       manager_(manager),
       buffer_(nullptr) {
-    vemo_platform::IDirectSound* ds = manager_->get_direct_sound();
-    vemo_platform::IDirectSoundBuffer* original = sound_->get_sound_buffer();
-    if (!ds || !original || vemo_platform::FAILED(ds->DuplicateSoundBuffer(original, &buffer_)) || !buffer_) {
+    IDirectSound* ds = manager_->get_direct_sound();
+    IDirectSoundBuffer* original = sound_->get_sound_buffer();
+    if (!ds || !original || FAILED(ds->DuplicateSoundBuffer(original, &buffer_)) || !buffer_) {
         buffer_ = nullptr;
         throw sound_error("DuplicateSoundBuffer is failed", __LINE__, source_file);
     }
@@ -57,16 +59,16 @@ void DSound_Instance::play(bool loop, bool auto_release) {
     started_ = true;
     auto_release_ = auto_release;
     if (!buffer_) throw sound_error("sound buffer is null", __LINE__, source_file);
-    if (vemo_platform::FAILED(buffer_->Play(0, 0, loop ? vemo_platform::DSBPLAY_LOOPING : 0))) {
+    if (FAILED(buffer_->Play(0, 0, loop ? DSBPLAY_LOOPING : 0))) {
         throw sound_error("sound buffer play is failure", __LINE__, source_file);
     }
 }
 
 bool DSound_Instance::is_playing() {
     if (!started_ || !buffer_) return false;
-    vemo_platform::DWORD status = 0;
-    if (vemo_platform::FAILED(buffer_->GetStatus(&status))) return false;
-    return (status & vemo_platform::DSBSTATUS_PLAYING) != 0;
+    DWORD status = 0;
+    if (FAILED(buffer_->GetStatus(&status))) return false;
+    return (status & DSBSTATUS_PLAYING) != 0;
 }
 
 void DSound_Instance::set_volume(double volume) {
@@ -88,7 +90,7 @@ void DSound_Instance::apply_volume() {
 void DSound_Instance::apply_pan() {
     if (!buffer_) return;
     const double pan = manager_->get_pan() + (sound_->get_pan() + pan_);
-    buffer_->SetPan(static_cast<vemo_platform::LONG>(pan));
+    buffer_->SetPan(static_cast<LONG>(pan));
 }
 
 }  // namespace vemo

@@ -11,20 +11,18 @@
 #include "VemoException.h"
 #include "VemoRenderWindow.h"
 #include "VemoRoot.h"
-#include "dsound/DSound.h"
-#include "win32/WinBase.h"
-#include "winmm/MmSystem.h"
-
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoDsoundManager";
 
 // Opens mixer 0, finds its wave-output volume control and reads or writes
 // the control's one uniform value.
-void access_wave_volume(vemo_platform::DWORD* read, const vemo_platform::DWORD* write) {
-    using namespace vemo_platform;
+void access_wave_volume(DWORD* read, const DWORD* write) {
     HMIXER mixer = nullptr;
     mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER);
     HMIXEROBJ object = reinterpret_cast<HMIXEROBJ>(mixer);
@@ -75,10 +73,10 @@ DSound_Manager::DSound_Manager()
     config_options_["Enable"] = Config_Option("Enable", "true");
     for (Sound_Instance*& channel : channels_) channel = nullptr;
 
-    library_ = vemo_platform::LoadLibrary("dsound.dll");
+    library_ = LoadLibrary("dsound.dll");
     // Through void (*)(): a cast that states the function type is known.
-    auto create = reinterpret_cast<vemo_platform::LPDIRECTSOUNDCREATE>(
-        reinterpret_cast<void (*)()>(vemo_platform::GetProcAddress(library_, "DirectSoundCreate")));
+    auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library_, "DirectSoundCreate")));
     if (create) create(nullptr, &direct_sound_, nullptr);
 }
 
@@ -88,7 +86,7 @@ DSound_Manager::~DSound_Manager() {
     // own reference to the device and is released when its sound unloads.
     if (direct_sound_) direct_sound_->Release();
     direct_sound_ = nullptr;
-    if (library_) vemo_platform::FreeLibrary(library_);
+    if (library_) FreeLibrary(library_);
     library_ = nullptr;
 }
 
@@ -102,13 +100,12 @@ Sound_Instance* DSound_Manager::sound_instance(const std::string& name) {
         cooperative_level_set_ = true;
         // Without a render window the level is asked for a null window, which
         // DirectSound refuses; playing does not depend on it.
-        vemo_platform::HWND window = nullptr;
+        HWND window = nullptr;
         Root* root = Root::singleton();
         if (root && root->render_window()) {
-            window = reinterpret_cast<vemo_platform::HWND>(
-                static_cast<std::uintptr_t>(root->render_window()->window_handle()));
+            window = window_from_handle(root->render_window()->window_handle());
         }
-        if (direct_sound_) direct_sound_->SetCooperativeLevel(window, vemo_platform::DSSCL_NORMAL);
+        if (direct_sound_) direct_sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
     }
     DSound* sound = static_cast<DSound*>(get_resource(name));
     const int i = find_free_channel();
@@ -171,7 +168,7 @@ int DSound_Manager::volume_to_db(double volume) {
 }
 
 double DSound_Manager::get_master_volume() {
-    vemo_platform::DWORD value = 0;
+    DWORD value = 0;
     access_wave_volume(&value, nullptr);
     return value / 65535.0;
 }
@@ -181,7 +178,7 @@ void DSound_Manager::set_master_volume(double volume) {
     // The control holds 0..65535; anything outside is clamped rather than wrapped.
     if (!(scaled > 0.0)) scaled = 0.0;
     if (scaled > 65535.0) scaled = 65535.0;
-    const vemo_platform::DWORD value = static_cast<vemo_platform::DWORD>(scaled);
+    const DWORD value = static_cast<DWORD>(scaled);
     access_wave_volume(nullptr, &value);
 }
 

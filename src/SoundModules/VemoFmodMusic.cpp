@@ -5,9 +5,11 @@
 #include "VemoRawDataContainer.h"
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
-#include "fmod/Fmod.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoFmodMusic";
@@ -31,7 +33,7 @@ Fmod_Music::Fmod_Music(const std::string& name, const std::string& filename, con
 }
 
 Fmod_Music::~Fmod_Music() {
-    if (sample_) vemo_platform::FSOUND_Sample_Free(sample_);
+    if (sample_) FSOUND_Sample_Free(sample_);
     sample_ = nullptr;
 }
 
@@ -44,7 +46,7 @@ void Fmod_Music::load() {
 void Fmod_Music::unload() {
     load_state_ = unloaded;
     if (sample_) {
-        vemo_platform::FSOUND_Sample_Free(sample_);
+        FSOUND_Sample_Free(sample_);
         sample_ = nullptr;
     }
     borrowed_channel_ = -1;
@@ -56,16 +58,16 @@ void Fmod_Music::load_music(const std::string& filename, const std::string& grou
     Resource_Provider* provider = root->resource_provider();
     Raw_Data_Container container;
     provider->load_raw_data_container(filename, container, group);
-    sample_ = vemo_platform::FSOUND_Sample_Load(number_, reinterpret_cast<const char*>(container.get_data_ptr()),
-                                                vemo_platform::FSOUND_LOADMEMORY, 0, container.get_size());
+    sample_ = FSOUND_Sample_Load(number_, reinterpret_cast<const char*>(container.get_data_ptr()),
+                                                FSOUND_LOADMEMORY, 0, container.get_size());
     provider->unload_raw_data_container(container);
     if (!sample_) throw sound_error(filename + " music load failed", __LINE__, source_file);
 }
 
 int Fmod_Music::channel() const {
-    if (number_ >= 0 && number_ < vemo_platform::FSOUND_GetMaxChannels()) return number_;
+    if (number_ >= 0 && number_ < FSOUND_GetMaxChannels()) return number_;
     // A borrowed channel counts only while it still plays this piece.
-    if (borrowed_channel_ >= 0 && sample_ && vemo_platform::FSOUND_GetCurrentSample(borrowed_channel_) == sample_) {
+    if (borrowed_channel_ >= 0 && sample_ && FSOUND_GetCurrentSample(borrowed_channel_) == sample_) {
         return borrowed_channel_;
     }
     return -1;
@@ -75,8 +77,8 @@ int Fmod_Music::start_channel() {
     const int own = channel();
     if (own >= 0) return own;
     // The highest idle channel: pieces with channels of their own use the low ones.
-    for (int c = vemo_platform::FSOUND_GetMaxChannels() - 1; c >= 0; --c) {
-        if (!vemo_platform::FSOUND_IsPlaying(c)) {
+    for (int c = FSOUND_GetMaxChannels() - 1; c >= 0; --c) {
+        if (!FSOUND_IsPlaying(c)) {
             borrowed_channel_ = c;
             return c;
         }
@@ -89,7 +91,7 @@ void Fmod_Music::apply_volume() { apply_volume(channel()); }
 void Fmod_Music::apply_volume(int ch) {
     if (ch < 0) return;
     const double v = manager_->get_master_volume() * manager_->get_max_volume() * volume_;
-    vemo_platform::FSOUND_SetVolume(ch, static_cast<int>(v));
+    FSOUND_SetVolume(ch, static_cast<int>(v));
 }
 
 void Fmod_Music::play_music(int, bool loop) {
@@ -100,23 +102,23 @@ void Fmod_Music::play_music(int, bool loop) {
     // The volume and loop mode go on before the sound starts, so its first
     // samples already play at them.
     apply_volume(ch);
-    vemo_platform::FSOUND_SetLoopMode(ch, loop ? vemo_platform::FSOUND_LOOP_NORMAL : vemo_platform::FSOUND_LOOP_OFF);
-    vemo_platform::FSOUND_PlaySound(ch, sample_);
+    FSOUND_SetLoopMode(ch, loop ? FSOUND_LOOP_NORMAL : FSOUND_LOOP_OFF);
+    FSOUND_PlaySound(ch, sample_);
 }
 
 void Fmod_Music::stop_music() {
     const int ch = channel();
-    if (sample_ && ch >= 0) vemo_platform::FSOUND_StopSound(ch);
+    if (sample_ && ch >= 0) FSOUND_StopSound(ch);
 }
 
 void Fmod_Music::pause_music() {
     const int ch = channel();
-    if (sample_ && ch >= 0) vemo_platform::FSOUND_SetPaused(ch, 1);
+    if (sample_ && ch >= 0) FSOUND_SetPaused(ch, 1);
 }
 
 void Fmod_Music::resume_music() {
     const int ch = channel();
-    if (sample_ && ch >= 0) vemo_platform::FSOUND_SetPaused(ch, 0);
+    if (sample_ && ch >= 0) FSOUND_SetPaused(ch, 0);
 }
 
 void Fmod_Music::fade_in(int, double step, bool loop) {
@@ -124,9 +126,9 @@ void Fmod_Music::fade_in(int, double step, bool loop) {
     if (!sample_) throw sound_error(name_ + " music not load yet.", __LINE__, source_file);
     const int ch = start_channel();
     apply_volume(ch);
-    vemo_platform::FSOUND_SetLoopMode(ch, loop ? vemo_platform::FSOUND_LOOP_NORMAL : vemo_platform::FSOUND_LOOP_OFF);
-    if (!vemo_platform::FSOUND_IsPlaying(ch) || vemo_platform::FSOUND_GetCurrentSample(ch) != sample_) {
-        vemo_platform::FSOUND_PlaySound(ch, sample_);
+    FSOUND_SetLoopMode(ch, loop ? FSOUND_LOOP_NORMAL : FSOUND_LOOP_OFF);
+    if (!FSOUND_IsPlaying(ch) || FSOUND_GetCurrentSample(ch) != sample_) {
+        FSOUND_PlaySound(ch, sample_);
     }
 }
 
@@ -142,7 +144,7 @@ void Fmod_Music::set_volume(double volume) {
 
 bool Fmod_Music::is_playing() {
     const int ch = channel();
-    return sample_ && ch >= 0 && vemo_platform::FSOUND_IsPlaying(ch);
+    return sample_ && ch >= 0 && FSOUND_IsPlaying(ch);
 }
 
 void Fmod_Music::update() {
@@ -157,7 +159,7 @@ void Fmod_Music::update() {
         if (stop_after_fade_) {
             if (!sample_) return;
             const int ch = channel();
-            if (ch >= 0) vemo_platform::FSOUND_StopSound(ch);
+            if (ch >= 0) FSOUND_StopSound(ch);
         }
     }
     if (sample_) apply_volume();

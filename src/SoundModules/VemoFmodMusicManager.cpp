@@ -5,9 +5,11 @@
 #include "VemoException.h"
 #include "VemoFmodMusic.h"
 #include "VemoFmodMusicXmlHandler.h"
-#include "fmod/Fmod.h"
+#include "Platform.h"
 
 namespace vemo {
+
+using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoFmodMusicManager";
@@ -18,7 +20,7 @@ Fmod_Music_Manager::Fmod_Music_Manager() : master_volume_(1.0), max_volume_(255)
     file_pattern_ = "*.music";
     config_options_["Value"] = Config_Option("Value", "1.0");
     config_options_["Enable"] = Config_Option("Enable", "true");
-    vemo_platform::FSOUND_Init(44100, 32, 0);
+    FSOUND_Init(44100, 32, 0);
 }
 
 Fmod_Music_Manager::Fmod_Music_Manager(const Fmod_Music_Manager& other)
@@ -41,7 +43,7 @@ Fmod_Music_Manager::~Fmod_Music_Manager() {
     if (!owns_fmod_) return;
     // The pieces free their samples before FMOD goes, which would free them all.
     unload_all_resource();
-    vemo_platform::FSOUND_Close();
+    FSOUND_Close();
 }
 
 Resource* Fmod_Music_Manager::create_resource_impl(const std::string& filename, const std::string& group) {

@@ -5,11 +5,14 @@
 
 #include <string>
 
-#include "d3d9/D3D9.h"
+#include "VemoPlatformTypes.h"
 
 namespace vemo_test {
 
-// Each channel may differ by at most `tolerance`. A missing golden is written
+// Each channel (RGB; alpha is not compared) may differ by at most `tolerance`.
+// On Windows, where the real Direct3D draws, pixels up to one in a thousand may
+// differ by more, but only where the golden picture itself changes colour
+// (an edge or a texel boundary, within one pixel). A missing golden is written
 // when VEMO_UPDATE_GOLDEN=1 is set (and the check fails otherwise). On a
 // mismatch the actual frame and a difference image go to VEMO_TEST_OUTPUT_DIR.
 ::testing::AssertionResult matches_golden(vemo_platform::IDirect3DDevice9* device, const std::string& golden_dir,

@@ -3,12 +3,20 @@
 
 namespace {
 
+void set_default(const char* name, const char* value) {
+#if defined(_WIN32)
+    if (!std::getenv(name)) _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
 struct Test_Environment {
     Test_Environment() {
-        setenv("VEMO_VIDEO", "headless", 0);
-        setenv("VEMO_AUDIO", "null", 0);
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        set_default("VEMO_VIDEO", "headless");
+        set_default("VEMO_AUDIO", "null");
+        set_default("SDL_VIDEODRIVER", "dummy");
+        set_default("SDL_AUDIODRIVER", "dummy");
     }
 } test_environment;
 

@@ -1,0 +1,6 @@
+/* stb's image reader and writer, compiled into the library where no system
+   library provides them (Windows; Debian ships them as libstb). */
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image.h"
+#include "stb_image_write.h"
