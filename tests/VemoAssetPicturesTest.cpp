@@ -13,12 +13,15 @@
 #include "VemoImagesetManager.h"
 #include "VemoLabel.h"
 #include "VemoMouseCursor.h"
+#include "VemoRenderLine.h"
+#include "VemoRenderQuad.h"
 #include "VemoRenderSystem.h"
 #include "VemoResourceGroupManager.h"
 #include "VemoRoot.h"
 #include "VemoScene.h"
 #include "VemoSprite.h"
 #include "stb_image_write.h"
+#include "support/BackBuffer.h"
 #include "support/GoldenImage.h"
 #include "support/ScratchFiles.h"
 
@@ -289,4 +292,51 @@ TEST_F(AssetPicturesTest, CursorIsDrawnAboveTheScene) {
     root.render_one_frame();
     EXPECT_TRUE(matches("cursor_confined"));
     cursor->set_image(nullptr);
+}
+
+// With no texture, a quad or line shows its vertex colour whichever way the
+// colour is combined: the texture stage is disabled, not fed a white texel.
+// Windows' own Direct3D draws the same.
+TEST_F(AssetPicturesTest, UntexturedQuadsAndLinesShowTheirVertexColourInEveryBlendMode) {
+    const std::uint32_t background = 0xFF203040, colour = 0xFFC83C28;
+    const struct {
+        Render_Blend blend;
+        std::uint32_t expected;  // over the background
+    } cases[] = {
+        {BLEND_MULTIPLY_ADDITIVE, 0xFFE86C68},  // colour + background, saturated
+        {BLEND_ADD_ADDITIVE, 0xFFE86C68},
+        {BLEND_MULTIPLY_ALPHA, colour},
+        {BLEND_ADD_ALPHA, colour},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(rs->begin_scene());
+        rs->clear(background);
+        Render_Quad quad;
+        quad.blend = c.blend;
+        const float corners[4][2] = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
+        for (int i = 0; i < 4; ++i) {
+            quad.vertices[i].x = corners[i][0];
+            quad.vertices[i].y = corners[i][1];
+            quad.vertices[i].color = colour;
+        }
+        rs->draw_quad(&quad);
+        Render_Line line;
+        line.blend = c.blend;
+        line.vertices[0].x = 80;
+        line.vertices[0].y = 70.5f;
+        line.vertices[1].x = 140;
+        line.vertices[1].y = 70.5f;
+        line.vertices[0].color = line.vertices[1].color = colour;
+        rs->draw_line(&line);
+        rs->end_scene();
+
+        vemo_test::Back_Buffer frame;
+        ASSERT_TRUE(vemo_test::read_back_buffer(rs->device(), &frame));
+        EXPECT_EQ(frame.at(40, 35) & 0xFFFFFF, c.expected & 0xFFFFFF) << "quad, blend " << c.blend;
+        // The line's row may land on either side of .5 on another rasterizer: look at both.
+        const bool line_drawn = (frame.at(110, 70) & 0xFFFFFF) == (c.expected & 0xFFFFFF) ||
+                                (frame.at(110, 71) & 0xFFFFFF) == (c.expected & 0xFFFFFF);
+        EXPECT_TRUE(line_drawn) << "line, blend " << c.blend << ": " << std::hex << frame.at(110, 70) << " "
+                                << frame.at(110, 71);
+    }
 }

@@ -16,9 +16,13 @@
 #include <cstdio>
 #include <cstring>
 
+// The Win32 calls: Windows' own, or the engine's platform layer elsewhere.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include "win32/WinUser.h"
-
 using namespace vemo_platform;
+#endif
 
 namespace {
 

@@ -675,6 +675,10 @@ private:
         s.alpha_op = op(tss[D3DTSS_ALPHAOP]);
         s.alpha_arg1 = arg_spec(tss[D3DTSS_ALPHAARG1]);
         s.alpha_arg2 = arg_spec(tss[D3DTSS_ALPHAARG2]);
+        // Without a texture, a stage whose first colour argument is the texture
+        // is disabled (Direct3D's reference rule, and Wine's): the diffuse
+        // colour and alpha pass unchanged, whatever the operation.
+        if (!s.texture && s.color_arg1.arg == raster::Arg::TEXTURE) s.color_op = raster::Op::DISABLE;
         s.texture_factor = rs[D3DRS_TEXTUREFACTOR];
         s.alpha_test = rs[D3DRS_ALPHATESTENABLE] != 0;
         s.alpha_func = cmp(rs[D3DRS_ALPHAFUNC]);

@@ -458,9 +458,13 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     const int fb = fast_blend(s);
     const bool tex_ok = !t.uses_texture || (is_pow2(tex->width) && is_pow2(tex->height) &&
                                             s.address_u == Address::WRAP && s.address_v == Address::WRAP);
-    const bool ops_ok = (s.color_op == Op::MODULATE || s.color_op == Op::ADD) &&
-                        args_are_texture_and_diffuse(s.color_arg1, s.color_arg2) && s.alpha_op == Op::MODULATE &&
-                        args_are_texture_and_diffuse(s.alpha_arg1, s.alpha_arg2);
+    // A disabled stage without a texture draws the diffuse colour and alpha,
+    // which is what the untextured MODULATE rows draw.
+    const bool passes_diffuse = s.color_op == Op::DISABLE && !t.uses_texture;
+    const bool ops_ok = passes_diffuse || ((s.color_op == Op::MODULATE || s.color_op == Op::ADD) &&
+                                           args_are_texture_and_diffuse(s.color_arg1, s.color_arg2) &&
+                                           s.alpha_op == Op::MODULATE &&
+                                           args_are_texture_and_diffuse(s.alpha_arg1, s.alpha_arg2));
     const bool test_ok = !s.alpha_test || s.alpha_func == Cmp::GREATEREQUAL || s.alpha_func == Cmp::ALWAYS;
     const bool depth_ok = !depth || depth_write_only;
     if (affine && fb >= 0 && tex_ok && ops_ok && test_ok && depth_ok) {

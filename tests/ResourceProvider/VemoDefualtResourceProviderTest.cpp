@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -128,38 +130,47 @@ TEST_F(DefaultResourceProviderTest, LoadErrorsNameTheJoinedPath) {
     // Neither a directory nor a FIFO is a file to read (a FIFO would block).
     fs::create_directories(dir_ / "adir");
     EXPECT_EQ(load_error("adir", "g"), path + "adir does not exist");
+#if !defined(_WIN32)
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(load_error("fifo", "g"), path + "fifo does not exist");
+#endif
     vemo_test::write_file(dir_ / "a", "x");
     // A name with a zero byte names no file, not the file before the zero
     // (what() shows the message up to that byte).
     EXPECT_EQ(load_error(std::string("a\0b", 3), "g"), path + "a");
+#if !defined(_WIN32)
     if (::geteuid() != 0) {
         vemo_test::write_file(dir_ / "locked", "x");
         fs::permissions(dir_ / "locked", fs::perms::none);
         EXPECT_EQ(load_error("locked", "g"), path + "locked does not exist");
     }
+#endif
 }
 
 TEST_F(DefaultResourceProviderTest, ListsMatchingRegularFilesInByteOrder) {
-    for (const char* f : {"b.font", "a.font", "B.font", "d.txt", "ab.font", "a.fontx", ".font"}) {
+    for (const char* f : {"b.font", "a.font", "Z.font", "d.txt", "ab.font", "a.fontx", ".font"}) {
         vemo_test::write_file(dir_ / f, "");
     }
     fs::create_directories(dir_ / "c.font");
     vemo_test::write_file(dir_ / "c.font" / "inner.font", "");
+#if defined(_WIN32)
+    // No symbolic links for an ordinary user: a copy lists the same.
+    fs::copy_file(dir_ / "a.font", dir_ / "link.font");
+#else
     fs::create_symlink(dir_ / "a.font", dir_ / "link.font");
     fs::create_directory_symlink(dir_ / "c.font", dir_ / "dirlink.font");
     fs::create_symlink(dir_ / "nothing", dir_ / "dangling.font");
+#endif
     provider_.set_resource_group_directory("g", dir_.string());
 
     const struct {
         const char* pattern;
         Names expected;
     } cases[] = {
-        {"*.font", {".font", "B.font", "a.font", "ab.font", "b.font", "link.font"}},
-        {"?.font", {"B.font", "a.font", "b.font"}},
+        {"*.font", {".font", "Z.font", "a.font", "ab.font", "b.font", "link.font"}},
+        {"?.font", {"Z.font", "a.font", "b.font"}},
         {"a*", {"a.font", "a.fontx", "ab.font"}},
-        {"*t", {".font", "B.font", "a.font", "ab.font", "b.font", "d.txt", "link.font"}},
+        {"*t", {".font", "Z.font", "a.font", "ab.font", "b.font", "d.txt", "link.font"}},
         {"*.*o*t?", {"a.fontx"}},
         {"a?font", {"a.font"}},
         {"d.txt", {"d.txt"}},
@@ -170,7 +181,7 @@ TEST_F(DefaultResourceProviderTest, ListsMatchingRegularFilesInByteOrder) {
 
     Names out{"kept"};
     EXPECT_EQ(provider_.get_resource_group_file_names(out, "?.font", "g"), 3u);
-    EXPECT_EQ(out, (Names{"kept", "B.font", "a.font", "b.font"}));
+    EXPECT_EQ(out, (Names{"kept", "Z.font", "a.font", "b.font"}));
     EXPECT_EQ(provider_.get_resource_group_file_names(out, "*.none", "g"), 0u);
     EXPECT_EQ(out.size(), 4u);
 }

@@ -165,7 +165,7 @@ TEST_F(TinyXmlParserTest, MissingFileIsTheProvidersError) {
         root_.xml_parser()->parse_xml_file(handler, "missing.xml", "g");
         FAIL() << "no error";
     } catch (const resource_error& e) {
-        EXPECT_EQ(std::string(e.what()), (dir_ / "missing.xml").string() + " does not exist");
+        EXPECT_EQ(std::string(e.what()), dir_.string() + "/missing.xml does not exist");
     }
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_EQ(provider_.loads, 0);
