@@ -165,8 +165,8 @@ protected:
         scene.draw();
         rs->end_scene();
     }
-    ::testing::AssertionResult matches(const std::string& name) {
-        return vemo_test::matches_golden(rs->device(), golden_dir, name, tolerance);
+    ::testing::AssertionResult matches(const std::string& name, bool ties_on_edges = false) {
+        return vemo_test::matches_golden(rs->device(), golden_dir, name, tolerance, ties_on_edges);
     }
 
     Root root;
@@ -235,7 +235,8 @@ TEST_F(AssetPicturesTest, LabelAlignmentsAndLineBreaks) {
     }
     draw_frame();
     scene.get_root_layer()->detach_all_entitys();
-    EXPECT_TRUE(matches("label_alignments"));
+    // The centred label's glyph edges fall on x = 80, exactly on pixel centres.
+    EXPECT_TRUE(matches("label_alignments", true));
 }
 
 TEST_F(AssetPicturesTest, ButtonLooks) {

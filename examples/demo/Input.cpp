@@ -1,12 +1,19 @@
 #include "Input.h"
 
-// The Win32 calls, as <windows.h> declares them on Windows.
+// The Win32 calls: Windows' own, or the engine's platform layer elsewhere.
+#if defined(_WIN32)
+#include <windows.h>
+#include <windowsx.h>  // GET_X_LPARAM
+#else
 #include <win32/WinUser.h>
+#endif
 
 namespace demo {
 
 using namespace vemo;
+#if !defined(_WIN32)
 using namespace vemo_platform;
+#endif
 
 namespace {
 

@@ -5,12 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-// Below the engine: the window system's input intake, the device's back
-// buffer and the sound mixer.
+// Below the engine: the sound mixer (the engine's own on every platform),
+// and the window system and the device through the platform's harness.
 #include <audio_out/AudioOutput.h>
-#include <d3d9/D3D9.h>
-#include <win32/WinInput.h>
-#include <win32/WinUser.h>
+
+#include "Harness.h"
 
 namespace demo {
 
@@ -35,26 +34,22 @@ Session::Session(const Options& options, const Script& script, Render_Window* wi
 }
 
 void Session::inject(const Script_Event& e) {
-    using namespace vemo_platform;
-    HWND hwnd = reinterpret_cast<HWND>(window_);
     if (e.kind == Script_Event::move) {
         pointer_x_ = e.x;
         pointer_y_ = e.y;
     }
-    POINT screen{static_cast<LONG>(pointer_x_), static_cast<LONG>(pointer_y_)};
-    ClientToScreen(hwnd, &screen);
+    const int x = static_cast<int>(pointer_x_), y = static_cast<int>(pointer_y_);
     switch (e.kind) {
         case Script_Event::move:
-            SetCursorPos(screen.x, screen.y);
-            input::mouse_move(hwnd, screen);
+            harness::pointer_moved(window_, x, y);
             break;
         case Script_Event::down:
         case Script_Event::up:
-            input::mouse_button(hwnd, VK_LBUTTON, e.kind == Script_Event::down, false, screen);
+            harness::left_button(window_, e.kind == Script_Event::down, x, y);
             break;
         case Script_Event::hold:
         case Script_Event::release:
-            input::key(hwnd, e.key, e.kind == Script_Event::hold, false);
+            harness::key(window_, e.key, e.kind == Script_Event::hold);
             break;
         case Script_Event::shot:
             break;
@@ -64,6 +59,7 @@ void Session::inject(const Script_Event& e) {
 bool Session::frame_started(const Frame_Event&) {
     // What the player does during this frame reaches the game through the
     // window's messages, which the frame loop pumps before the next frame.
+    if (frame_ == 0) harness::park_pointer();
     const std::vector<Script_Event>& events = script_.events();
     for (; next_event_ < events.size() && events[next_event_].frame <= frame_; ++next_event_)
         if (events[next_event_].frame == frame_) inject(events[next_event_]);
@@ -84,8 +80,7 @@ bool Session::frame_ended(const Frame_Event& event) {
     for (const Script_Event& e : script_.at(frame_)) {
         if (e.kind != Script_Event::shot) continue;
         const std::string path = (fs::path(out_) / (e.name + ".png")).string();
-        auto* device = static_cast<vemo_platform::IDirect3DDevice9*>(Root::singleton()->render_system()->device());
-        if (!vemo_platform::D3D9_SaveBackBufferPng(device, path))
+        if (!harness::save_screenshot(path))
             throw std::runtime_error("cannot save the screenshot " + path);
         ++shots_;
     }

@@ -39,9 +39,13 @@ std::string find_assets(const demo::Options& options, const char* argv0) {
 }
 
 bool display_available() {
+#if defined(_WIN32)
+    return true;  // Windows always has a desktop
+#else
     const char* video = std::getenv("VEMO_VIDEO");
     if (video && std::string(video) == "headless") return false;
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#endif
 }
 
 int run(const demo::Options& options, const std::string& assets, bool headless) {
@@ -100,8 +104,13 @@ int main(int argc, char** argv) {
     if (headless) {
         // No window and no sound card: draw into memory, mix into a recording,
         // and let time pass one frame at a time.
+#if defined(_WIN32)
+        // Windows draws in a real window whatever VEMO_VIDEO says; sound still goes to the recording.
+        _putenv_s("VEMO_AUDIO", "null");
+#else
         setenv("VEMO_VIDEO", "headless", 1);
         setenv("VEMO_AUDIO", "null", 1);
+#endif
         vemo::Clock::set_current(&step_clock);
         demo::Session::prepare_recording();
     }

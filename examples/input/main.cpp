@@ -19,6 +19,7 @@
 // The Win32 calls: Windows' own, or the engine's platform layer elsewhere.
 #if defined(_WIN32)
 #include <windows.h>
+#include <windowsx.h>  // GET_X_LPARAM
 #else
 #include "win32/WinUser.h"
 using namespace vemo_platform;
@@ -60,7 +61,7 @@ LRESULT game_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         switch (message) {
             case WM_KEYDOWN:
                 // Auto-repeat sets the previous-state bit; a game usually wants the first press only.
-                if (!(lparam & KF_REPEAT_BIT)) scene->handle_key_down(static_cast<vemo::Key_Code>(wparam));
+                if (!(lparam & (1L << 30))) scene->handle_key_down(static_cast<vemo::Key_Code>(wparam));
                 break;
             case WM_KEYUP: scene->handle_key_up(static_cast<vemo::Key_Code>(wparam)); break;
             case WM_CHAR:

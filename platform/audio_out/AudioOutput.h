@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PlatformExport.h"
 #include "mixer/Mixer.h"
 
 // Exported from the engine library: games read input the Win32 way, and test
@@ -26,25 +27,25 @@ public:
 };
 
 // The shared mixer (44100 Hz stereo). It lives for the whole process.
-Mixer& audio_mixer();
+VEMO_PLATFORM_API Mixer& audio_mixer();
 
 // Users of the output (each DirectSound object, FSOUND while initialised): the
 // first opens the output, the last closes it.
-void audio_acquire();
-void audio_release();
+VEMO_PLATFORM_API void audio_acquire();
+VEMO_PLATFORM_API void audio_release();
 // "sdl", "waveout", "null" or "manual" while open, "" while closed.
-std::string audio_output_name();
+VEMO_PLATFORM_API std::string audio_output_name();
 
 // Manual mode, for tests: no device pulls the mixer; the caller pulls with
 // audio_pull(). Takes effect at the next opening of the output.
-void audio_set_manual(bool manual);
+VEMO_PLATFORM_API void audio_set_manual(bool manual);
 
 // Mixes the next frames and hands them to the recorder; what outputs call.
-void audio_pull(std::int16_t* out, int frames);
+VEMO_PLATFORM_API void audio_pull(std::int16_t* out, int frames);
 
 // Records what is pulled to a 16-bit stereo WAV file; an empty path ends the
 // recording and completes the file.
-bool audio_record_to(const std::string& path);
+VEMO_PLATFORM_API bool audio_record_to(const std::string& path);
 
 }  // namespace vemo_platform
 

@@ -82,8 +82,9 @@ DSound_Manager::DSound_Manager()
 
 DSound_Manager::~DSound_Manager() {
     release_channels();
-    // The sounds' buffers outlive the DirectSound object here: each holds its
-    // own reference to the device and is released when its sound unloads.
+    // The sounds' buffers are released while their library is still loaded:
+    // freeing "dsound.dll" first would leave them pointing at unmapped code.
+    Resource_Manager::unload_all_resource();
     if (direct_sound_) direct_sound_->Release();
     direct_sound_ = nullptr;
     if (library_) FreeLibrary(library_);

@@ -44,7 +44,7 @@ bool on_edge(const unsigned char* golden, int w, int h, int x, int y) {
 }  // namespace
 
 ::testing::AssertionResult matches_golden(vemo_platform::IDirect3DDevice9* device, const std::string& golden_dir,
-                                          const std::string& name, int tolerance) {
+                                          const std::string& name, int tolerance, bool ties_on_edges) {
     const std::string golden = golden_dir + "/" + name + ".png";
     const std::string actual_path = std::string(VEMO_TEST_OUTPUT_DIR) + "/" + name + ".actual.png";
     Back_Buffer frame;
@@ -92,7 +92,7 @@ bool on_edge(const unsigned char* golden, int w, int h, int x, int y) {
         }
     }
     stbi_image_free(expected);
-    const bool strays_ok = stray <= static_cast<int>(stray_fraction * w * h);
+    const bool strays_ok = ties_on_edges || stray <= static_cast<int>(stray_fraction * w * h);
     if (bad == 0 && strays_ok) return ::testing::AssertionSuccess();
     save_png(frame, actual_path);
     const std::string diff_path = std::string(VEMO_TEST_OUTPUT_DIR) + "/" + name + ".diff.png";

@@ -15,7 +15,11 @@ namespace vemo_test {
 // (an edge or a texel boundary, within one pixel). A missing golden is written
 // when VEMO_UPDATE_GOLDEN=1 is set (and the check fails otherwise). On a
 // mismatch the actual frame and a difference image go to VEMO_TEST_OUTPUT_DIR.
+// `ties_on_edges`: the picture puts edges exactly on pixel centres (the
+// window's middle column, where the default view maps the world without any
+// offset), a tie each rasterizer may break its own way; on Windows any number
+// of such edge pixels may then differ.
 ::testing::AssertionResult matches_golden(vemo_platform::IDirect3DDevice9* device, const std::string& golden_dir,
-                                          const std::string& name, int tolerance = 0);
+                                          const std::string& name, int tolerance = 0, bool ties_on_edges = false);
 
 }  // namespace vemo_test

@@ -3,6 +3,7 @@
 // and checks what came out.
 //
 //   demo_check <demo program> <script> <output folder> <golden folder>
+//   demo_check --shots <screenshot folder> <golden folder>   (pictures made on Windows)
 //
 // - the demo exits with status 0;
 // - its screenshots match the golden pictures: at most 2 in 255 mean
@@ -11,6 +12,7 @@
 // - its sound recording holds the menu music, then the click of the Play
 //   button at the frame the script presses it, and silence while loading and
 //   while paused.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +69,51 @@ bool compare_png(const std::string& shot, const std::string& golden, std::string
         std::snprintf(text, sizeof text, "mean difference %.2f, %.2f%% of pixels far off", mean, far_share * 100);
         detail = text;
         ok = mean <= 2.0 && far_share <= 0.01;
+    }
+    stbi_image_free(a);
+    stbi_image_free(b);
+    return ok;
+}
+
+// Another rasterizer's picture (Windows' Direct3D under Wine): RGB within 2
+// on at least 99.9% of pixels, and every pixel beyond that on an edge of the
+// golden picture (its colour changes within one pixel).
+bool compare_across(const std::string& shot, const std::string& golden, std::string& detail) {
+    int w1, h1, n1, w2, h2, n2;
+    unsigned char* a = stbi_load(shot.c_str(), &w1, &h1, &n1, 4);
+    unsigned char* b = stbi_load(golden.c_str(), &w2, &h2, &n2, 4);
+    bool ok = false;
+    if (!a || !b) {
+        detail = !a ? "cannot read " + shot : "cannot read " + golden;
+    } else if (w1 != w2 || h1 != h2) {
+        detail = "size differs";
+    } else {
+        auto same = [&](long i, long j) {
+            return b[i * 4] == b[j * 4] && b[i * 4 + 1] == b[j * 4 + 1] && b[i * 4 + 2] == b[j * 4 + 2];
+        };
+        long off = 0, inside = 0;
+        for (int y = 0; y < h1; ++y) {
+            for (int x = 0; x < w1; ++x) {
+                const long i = static_cast<long>(y) * w1 + x;
+                int worst = 0;
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[i * 4 + c] - b[i * 4 + c]));
+                if (worst <= 2) continue;
+                ++off;
+                bool edge = false;
+                for (int dy = -1; dy <= 1 && !edge; ++dy)
+                    for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w1 && ny < h1 && !same(i, static_cast<long>(ny) * w1 + nx))
+                            edge = true;
+                    }
+                if (!edge) ++inside;
+            }
+        }
+        const long pixels = static_cast<long>(w1) * h1;
+        char text[128];
+        std::snprintf(text, sizeof text, "%ld pixels off by more than 2, %ld of them away from edges", off, inside);
+        detail = text;
+        ok = off * 1000 <= pixels && inside == 0;
     }
     stbi_image_free(a);
     stbi_image_free(b);
@@ -137,8 +184,22 @@ double bright(const Wav& w, double from, double to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--shots") {
+        // Screenshots made elsewhere (the Windows build under Wine), checked
+        // against the golden pictures with another rasterizer's tolerance.
+        for (const char* name : {"loading_half", "menu", "game", "pause"}) {
+            std::string detail;
+            const bool same = compare_across(std::string(argv[2]) + "/" + name + ".png",
+                                             std::string(argv[3]) + "/" + name + ".png", detail);
+            check(same, std::string(name) + ".png matches the golden picture (" + detail + ")");
+        }
+        return failures ? 1 : 0;
+    }
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <demo> <script> <output folder> <golden folder>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <demo> <script> <output folder> <golden folder>\n"
+                     "       %s --shots <screenshot folder> <golden folder>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::string demo = argv[1], script = argv[2], out = argv[3], golden = argv[4];
