@@ -21,7 +21,7 @@ int key_code(const std::string& name) {
 }
 
 Script Script::load(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read the script " + path);
     std::stringstream text;
     text << file.rdbuf();
@@ -35,6 +35,7 @@ Script Script::parse(const std::string& text) {
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a script saved on Windows
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         int frame;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ScratchFiles.h"
 #include "win32/WinBase.h"
 
 using namespace vemo_platform;
@@ -61,4 +62,27 @@ TEST_F(WinBaseTest, RegisteringAgainReplacesTheFunction) {
 TEST_F(WinBaseTest, MainModuleHandleIsNeverNull) {
     EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
     EXPECT_EQ(GetModuleHandleA(nullptr), GetModuleHandle(nullptr));
+}
+
+// As on Windows: an existing target is replaced only when asked to.
+TEST_F(WinBaseTest, MoveFileExReplacesAnExistingFileOnlyWhenAsked) {
+    const auto dir = vemo_test::scratch_dir();
+    const std::string from = (dir / "new.cfg").string(), to = (dir / "old.cfg").string();
+    vemo_test::write_file(dir / "new.cfg", "new");
+    vemo_test::write_file(dir / "old.cfg", "old");
+
+    EXPECT_EQ(MoveFileEx(from.c_str(), to.c_str(), 0), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(vemo_test::read_file(dir / "old.cfg"), "old");
+    EXPECT_EQ(vemo_test::read_file(dir / "new.cfg"), "new");
+
+    EXPECT_EQ(MoveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING), TRUE);
+    EXPECT_EQ(vemo_test::read_file(dir / "old.cfg"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.cfg"));
+
+    EXPECT_EQ(MoveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    vemo_test::write_file(dir / "moved.cfg", "x");
+    EXPECT_EQ(MoveFileEx((dir / "moved.cfg").string().c_str(), (dir / "fresh.cfg").string().c_str(), 0), TRUE);
+    EXPECT_EQ(vemo_test::read_file(dir / "fresh.cfg"), "x");
 }
