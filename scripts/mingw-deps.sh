@@ -31,25 +31,9 @@ export DEBIAN_FRONTEND=noninteractive
 log() { echo "mingw-deps: $*"; }
 
 # --- host packages ----------------------------------------------------------
-PACKAGES=(
-  mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
-  binutils-mingw-w64-x86-64
-  dpkg-dev xz-utils bzip2 cmake make pkg-config
-  libstb-dev
-)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+# The one list of packages lives in scripts/setup.sh.
+"$(dirname "${BASH_SOURCE[0]}")/setup.sh" windows
 updated=0
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  $SUDO apt-get update -q
-  updated=1
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
 # --- Debian source repositories ---------------------------------------------
 # The same archives as the binary entries, in a file of our own so that

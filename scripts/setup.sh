@@ -3,15 +3,25 @@
 # The one list of packages lives here; README commands and CI call this script.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libtinyxml-dev
-  libvorbisidec-dev libvorbis-dev libogg-dev
-  libmpg123-dev libxmp-dev
-  libsdl2-dev libgl1-mesa-dri
-  libstb-dev fonts-dejavu-core
-)
+# `setup.sh windows` installs what the Windows build and its tests under Wine
+# need instead (scripts/mingw-deps.sh, scripts/test-windows.sh).
+if [ "${1:-}" = "windows" ]; then
+  PACKAGES=(
+    mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    dpkg-dev xz-utils bzip2 cmake make pkg-config libstb-dev
+    wine wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libasound2
+  )
+else
+  PACKAGES=(
+    build-essential cmake pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libtinyxml-dev
+    libvorbisidec-dev libvorbis-dev libogg-dev
+    libmpg123-dev libxmp-dev
+    libsdl2-dev libgl1-mesa-dri
+    libstb-dev fonts-dejavu-core
+  )
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

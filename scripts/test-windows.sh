@@ -14,21 +14,7 @@ cache=${VEMO_MINGW_CACHE:-$HOME/.cache/vemo-mingw}
 log() { echo "test-windows: $*"; }
 
 # --- packages -----------------------------------------------------------------
-PACKAGES=(mingw-w64 wine wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libasound2)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh windows
 
 # --- builds -------------------------------------------------------------------
 scripts/mingw-deps.sh

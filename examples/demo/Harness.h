@@ -1,11 +1,9 @@
 // What the session harness needs below the engine: input delivered as the
-// window system would deliver it, and the picture of the last frame. One
-// implementation per platform: our platform layer on Linux, the real Win32
-// and Direct3D 9 on Windows.
+// window system would deliver it. One implementation per platform: our
+// platform layer on Linux, the real Win32 on Windows.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace demo {
 namespace harness {
@@ -19,8 +17,6 @@ void pointer_moved(std::uintptr_t window, int x, int y);
 void left_button(std::uintptr_t window, bool down, int x, int y);
 // A key (virtual-key code) went down or up.
 void key(std::uintptr_t window, int vkey, bool down);
-// Saves the back buffer of the engine's device as a PNG; false on failure.
-bool save_screenshot(const std::string& path);
 
 }  // namespace harness
 }  // namespace demo

@@ -1,8 +1,6 @@
-// The harness on our own platform layer: its input intake and its device's back buffer.
+// The harness on our own platform layer: its input intake.
 #include "Harness.h"
 
-#include <Vemo.h>
-#include <d3d9/D3D9.h>
 #include <win32/WinInput.h>
 #include <win32/WinUser.h>
 
@@ -33,11 +31,6 @@ void left_button(std::uintptr_t window, bool down, int x, int y) {
 }
 
 void key(std::uintptr_t window, int vkey, bool down) { input::key(window_of(window), vkey, down, false); }
-
-bool save_screenshot(const std::string& path) {
-    auto* device = static_cast<IDirect3DDevice9*>(vemo::Root::singleton()->render_system()->device());
-    return D3D9_SaveBackBufferPng(device, path);
-}
 
 }  // namespace harness
 }  // namespace demo

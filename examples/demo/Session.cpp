@@ -6,8 +6,9 @@
 #include <vector>
 
 // Below the engine: the sound mixer (the engine's own on every platform),
-// and the window system and the device through the platform's harness.
+// the device's back buffer, and the window system through the harness.
 #include <audio_out/AudioOutput.h>
+#include <d3d9/D3D9Readback.h>
 
 #include "Harness.h"
 
@@ -80,7 +81,8 @@ bool Session::frame_ended(const Frame_Event& event) {
     for (const Script_Event& e : script_.at(frame_)) {
         if (e.kind != Script_Event::shot) continue;
         const std::string path = (fs::path(out_) / (e.name + ".png")).string();
-        if (!harness::save_screenshot(path))
+        auto* device = static_cast<vemo_platform::IDirect3DDevice9*>(Root::singleton()->render_system()->device());
+        if (!vemo_platform::D3D9_SaveBackBufferPng(device, path))
             throw std::runtime_error("cannot save the screenshot " + path);
         ++shots_;
     }

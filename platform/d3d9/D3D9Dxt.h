@@ -4,15 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#include <d3d9types.h>
-#else
-#include "d3d9/D3D9Types.h"
-#endif
+#include "d3d9/D3D9Sdk.h"
 
 namespace vemo_platform {
 

@@ -2,16 +2,7 @@
 // textures decoded from image files in memory (PNG, JPEG, BMP, TGA, DDS).
 #pragma once
 
-#if defined(_WIN32)
-// On Windows the textures are the real device's, made through <d3d9.h>.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#include <d3d9.h>
-#else
-#include "d3d9/D3D9.h"
-#endif
+#include "d3d9/D3D9Sdk.h"  // on Windows the real device makes the textures
 
 namespace vemo_platform {
 
