@@ -11,6 +11,7 @@ PACKAGES=(
   libmpg123-dev libxmp-dev
   libsdl2-dev libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
+  doxygen
 )
 
 missing=()

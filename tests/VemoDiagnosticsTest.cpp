@@ -229,7 +229,9 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         ASSERT_GE(log.warnings.size(), 1u);
         for (const std::string& part : c.expected) EXPECT_TRUE(mentions(log.warnings[0], part)) << log.warnings[0];
         EXPECT_TRUE(mentions(log.warnings[0], (group_dir / "sheet.png").string())) << log.warnings[0];
-        if (c.png_width > 0) EXPECT_EQ(log.warnings.size(), 1u) << log.text();
+        if (c.png_width > 0) {
+            EXPECT_EQ(log.warnings.size(), 1u) << log.text();
+        }
     }
 }
 

@@ -14,12 +14,23 @@ namespace {
 class Log_Environment {
 public:
     explicit Log_Environment(const char* value) : previous_(Log::level()) {
-        if (const char* old = std::getenv("VEMO_LOG")) saved_ = old, had_ = true;
-        if (value) setenv("VEMO_LOG", value, 1); else unsetenv("VEMO_LOG");
+        if (const char* old = std::getenv("VEMO_LOG")) {
+            saved_ = old;
+            had_ = true;
+        }
+        if (value) {
+            setenv("VEMO_LOG", value, 1);
+        } else {
+            unsetenv("VEMO_LOG");
+        }
         Log::reset_level();
     }
     ~Log_Environment() {
-        if (had_) setenv("VEMO_LOG", saved_.c_str(), 1); else unsetenv("VEMO_LOG");
+        if (had_) {
+            setenv("VEMO_LOG", saved_.c_str(), 1);
+        } else {
+            unsetenv("VEMO_LOG");
+        }
         Log::set_level(previous_);
     }
 
@@ -56,7 +67,9 @@ TEST(Log, EachLevelShowsItsOwnMessagesAndThoseAboveIt) {
         Log::info("for your information");
         EXPECT_EQ(log.warnings.size(), c.warnings) << c.level;
         EXPECT_EQ(log.infos.size(), c.infos) << c.level;
-        if (!log.warnings.empty()) EXPECT_EQ(log.warnings[0], "careful");
+        if (!log.warnings.empty()) {
+            EXPECT_EQ(log.warnings[0], "careful");
+        }
     }
 }
 
