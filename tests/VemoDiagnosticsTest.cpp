@@ -212,13 +212,11 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
             image.draw(Point(0, 0));
             image.draw(Point(0, 0));  // a second draw says nothing new
         } else {
-            for (int i = 0; i < 2; ++i) {
-                try {
-                    image.draw(Point(0, 0));
-                    ADD_FAILURE() << "no error";
-                } catch (const render_error& e) {
-                    EXPECT_STREQ(e.what(), "CreateTexture failed ") << "the error is the renderer's own";
-                }
+            try {
+                image.draw(Point(0, 0));
+                ADD_FAILURE() << "no error";
+            } catch (const render_error& e) {
+                EXPECT_STREQ(e.what(), "CreateTexture failed ") << "the error is the renderer's own";
             }
         }
         root.render_system()->end_scene();

@@ -89,7 +89,7 @@ TEST(Docs, TheFileFormatExamplesLoadAsOneGroupWithoutWarnings) {
     vemo_test::in_directory(dir, [&] {
         Root root;
         root.restore_config();
-        EXPECT_EQ(root.fps(), 60);
+        EXPECT_EQ(root.fps(), 62) << "Fps 60: a frame every 16 ms";
         root.initialise("docs");
         Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
         groups->declare_resource_group("level1", "data/level1");

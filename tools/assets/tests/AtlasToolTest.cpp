@@ -53,7 +53,8 @@ TEST(AtlasPacker, SheetsArePowersOfTwoAndKeepPaddingEverywhere) {
         {"padding pushes a full-size picture to the next power", {{64, 64}}, 1, 128, 128},
         {"an odd picture is rounded up", {{100, 60}}, 1, 128, 64},
         {"four squares: the squarer sheet of equal area", {{16, 16}, {16, 16}, {16, 16}, {16, 16}}, 1, 64, 64},
-        {"a strip of frames", {{64, 48}, {64, 48}, {64, 48}, {64, 48}}, 1, 256, 64},
+        {"a strip of frames: 4 x 65 + 1 pixels are more than 256", {{64, 48}, {64, 48}, {64, 48}, {64, 48}}, 1, 256, 128},
+        {"the same without padding: two rows of two, the squarer sheet", {{64, 48}, {64, 48}, {64, 48}, {64, 48}}, 0, 128, 128},
         {"mixed sizes", {{200, 10}, {30, 120}, {30, 30}, {5, 5}, {90, 90}}, 2, 256, 256},
     };
     for (const Case& c : cases) {
@@ -135,7 +136,8 @@ TEST(AtlasTool, WhatItWritesLoadsWithoutWarningsAndDrawsTheSourcePixels) {
         EXPECT_EQ(walk->get_frame(2).get_value(), "walk10");
         EXPECT_FLOAT_EQ(walk->get_frame(2).get_time(), 0.4f);
 
-        // Each plate draws its own picture's colour, from the middle to the edges.
+        // Each plate draws its own picture's colour, from the middle to a pixel off its edges
+        // (the edge pixels themselves lie on the quad's border).
         const std::pair<const char*, std::uint32_t> plates[] = {
             {"walk1", 0xFFFF0000u}, {"walk2", 0xFF00FF00u}, {"walk10", 0xFF0000FFu}, {"stand", 0xFFFFFFFFu}};
         for (const auto& plate : plates) {
@@ -148,8 +150,9 @@ TEST(AtlasTool, WhatItWritesLoadsWithoutWarningsAndDrawsTheSourcePixels) {
             ASSERT_TRUE(vemo_platform::D3D9_GetBackBuffer(root.render_system()->device(), &frame));
             auto at = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.pitch + x] | 0xFF000000u; };
             EXPECT_EQ(at(110, 115), plate.second) << plate.first;
-            EXPECT_EQ(at(100, 100), plate.second) << plate.first;
-            EXPECT_EQ(at(100 + static_cast<int>(image->get_width()) - 1, 129), plate.second) << plate.first;
+            EXPECT_EQ(at(101, 101), plate.second) << plate.first;
+            EXPECT_EQ(at(100 + static_cast<int>(image->get_width()) - 2, 128), plate.second) << plate.first;
+            EXPECT_EQ(at(100 + static_cast<int>(image->get_width()) + 2, 115), 0xFF000000u) << plate.first;
         }
     }
     vemo::Log::set_sink(nullptr);
