@@ -22,6 +22,7 @@ namespace vemo {
 template <class Base>
 class Callback;
 
+// A one-argument callback (Button::Slot) from a callable.
 template <class R, class A1>
 class Callback<function_base1<R, A1>> : public function_base1<R, A1> {
 public:
@@ -42,6 +43,7 @@ private:
     std::function<R(A1)> call_;
 };
 
+// A two-argument callback (Action_Func::Callback) from a callable.
 template <class R, class A1, class A2>
 class Callback<function_base2<R, A1, A2>> : public function_base2<R, A1, A2> {
 public:
