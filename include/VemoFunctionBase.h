@@ -11,6 +11,7 @@ public:
     virtual R operator()(A1 a1) = 0;
 };
 
+// The two-argument form (Action_Func's callback); vemo::Callback makes either from a lambda.
 template <class R, class A1, class A2>
 class function_base2 {
 public:

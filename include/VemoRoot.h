@@ -8,6 +8,7 @@
 
 #include "VemoConfigOption.h"
 #include "VemoFrameListener.h"
+#include "VemoFrameRateMeter.h"
 #include "VemoPrerequisites.h"
 #include "VemoSingleton.h"
 
@@ -44,6 +45,14 @@ public:
     void set_fps(int fps);
     // Counts rendered frames: the number the next frame will have.
     unsigned long get_next_frame_number() const { return next_frame_number_; }
+    // Frames per second the loop actually reaches, measured over the last half
+    // second of rendered frames; 0 until half a second of frames has passed.
+    float measured_fps() const { return frame_rate_.fps(); }
+    // Writes the last presented frame as a PNG file; false when there is no
+    // device or the file cannot be written. Called while a frame is being
+    // drawn (from an action or a render-targets listener), it writes that
+    // frame once it is presented and returns true.
+    bool save_screenshot(const std::string& png_path);
 
     Config_Option_Map& config_options() { return config_options_; }
     void set_config_options(const std::string& name, const std::string& value);
@@ -95,6 +104,9 @@ private:
     std::vector<Frame_Listener*> frame_listeners_;
     std::optional<unsigned long> event_time_history_[4];
     unsigned long last_frame_time_;
+    Frame_Rate_Meter frame_rate_;
+    bool drawing_frame_ = false;
+    std::string pending_screenshot_;
 };
 
 }  // namespace vemo

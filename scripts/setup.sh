@@ -20,6 +20,7 @@ else
     libmpg123-dev libxmp-dev
     libsdl2-dev libgl1-mesa-dri
     libstb-dev fonts-dejavu-core
+    doxygen
   )
 fi
 

@@ -1,5 +1,6 @@
 #include "VemoImageset.h"
 
+#include "VemoDiagnostics.h"
 #include "VemoException.h"
 #include "VemoRenderSystem.h"
 #include "VemoRenderTexture.h"
@@ -100,7 +101,20 @@ void Imageset::draw(const Point positions[4], const Point texture_coordinates[4]
         quad_.vertices[i].u = texture_coordinates[i].x;
         quad_.vertices[i].v = texture_coordinates[i].y;
     }
-    Root::singleton()->render_system()->draw_quad(&quad_);
+    Render_System* renderer = Root::singleton()->render_system();
+    if (texture_ == nullptr || texture_->get_size().width > 0.0f) {
+        renderer->draw_quad(&quad_);
+        return;
+    }
+    // The texture's picture is decoded at its first draw: say so when that
+    // fails, or when the texture's size does not match the native size.
+    try {
+        renderer->draw_quad(&quad_);
+    } catch (const render_error& e) {
+        Diagnostics::texture_failed(name_, image_file_, resource_group_, e.what());
+        throw;
+    }
+    Diagnostics::texture_decoded(name_, image_file_, resource_group_, native_size_, texture_);
 }
 
 }  // namespace vemo

@@ -1,5 +1,7 @@
 #include "VemoResourceGroupManager.h"
 
+#include "VemoDiagnostics.h"
+
 #include "VemoResourceManager.h"
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
@@ -36,6 +38,7 @@ void Resource_Group_Manager::unregister_resource_manager(const std::string& name
 
 void Resource_Group_Manager::declare_resource_group(const std::string& group, const std::string& directory) {
     Root::singleton()->resource_provider()->set_resource_group_directory(group, directory);
+    Diagnostics::group_declared(group, directory);
     for (auto& entry : managers_) entry.second->declare_resource_group(group);
 }
 

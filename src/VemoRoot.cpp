@@ -8,6 +8,7 @@
 #include "VemoClock.h"
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
+#include "VemoDiagnostics.h"
 #include "VemoDirector.h"
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
@@ -15,6 +16,7 @@
 #include "VemoFmodMusicManager.h"
 #include "VemoFontManager.h"
 #include "VemoImagesetManager.h"
+#include "VemoLog.h"
 #include "VemoMouseCursor.h"
 #include "VemoRenderSystem.h"
 #include "VemoRenderSystemD3d9.h"
@@ -26,6 +28,7 @@
 #include "VemoXmlSerializer.h"
 
 #include "Platform.h"
+#include "d3d9/D3D9Readback.h"
 
 namespace vemo {
 
@@ -153,6 +156,7 @@ void Root::set_config_options(const std::string& name, const std::string& value)
         int n = 0;
         if (std::sscanf(value.c_str(), "%d", &n) != 1) n = 0;
         set_frame_interval_from_fps(n);
+        Diagnostics::fps_value(value);
     }
 }
 
@@ -242,6 +246,7 @@ void Root::render_one_frame() {
     const unsigned long elapsed = static_cast<std::uint32_t>(current - last_frame_time_);
     if (elapsed >= frame_interval_) {
         last_frame_time_ = now();
+        frame_rate_.frame(last_frame_time_);
         ++next_frame_number_;
         fire_frame_started();
         fire_frame_render_targets();
@@ -290,6 +295,12 @@ void Root::fire_frame_render_targets() {
     // Before initialise there is no device to draw with.
     Render_System* renderer = render_window_ != nullptr ? render_system_ : nullptr;
     if (renderer != nullptr && !renderer->begin_scene()) return;
+    // From the clear to the present the back buffer holds a frame in the making.
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+    } drawing(drawing_frame_);
     if (renderer != nullptr) renderer->clear(0);
     if (director_ != nullptr) director_->draw_scene(event.time_since_last_frame * 0.001f);
     const std::vector<Frame_Listener*> listeners = frame_listeners_;
@@ -299,6 +310,24 @@ void Root::fire_frame_render_targets() {
     // The mouse cursor goes on top of the scene and of whatever the listeners drew.
     if (renderer != nullptr && mouse_cursor_ != nullptr) mouse_cursor_->draw();
     if (renderer != nullptr) renderer->end_scene();
+    drawing_frame_ = false;
+    if (!pending_screenshot_.empty()) {
+        const std::string path = pending_screenshot_;
+        pending_screenshot_.clear();
+        save_screenshot(path);
+    }
+}
+
+bool Root::save_screenshot(const std::string& png_path) {
+    if (drawing_frame_) {
+        pending_screenshot_ = png_path;
+        return true;
+    }
+    vemo_platform::IDirect3DDevice9* device = render_system_ != nullptr ? render_system_->device() : nullptr;
+    if (device != nullptr && vemo_platform::D3D9_SaveBackBufferPng(device, png_path)) return true;
+    Log::warn("save_screenshot: could not write \"" + png_path + "\"" +
+              (device == nullptr ? " (there is no device: call initialise first)" : ""));
+    return false;
 }
 
 void Root::fire_frame_ended() {

@@ -1,4 +1,7 @@
 // A desktop without a display: windows are rectangles, frames are dropped.
+// VEMO_HEADLESS_CLOSE_AFTER=n closes the window after n presented frames, as
+// a user would, so a game runs unattended (the engine's tests run examples so).
+#include <cstdlib>
 #include <map>
 
 #include "headless/HeadlessDesktop.h"
@@ -16,7 +19,9 @@ struct Headless_Window {
 
 class Headless_Video_Backend : public Video_Backend {
 public:
-    Headless_Video_Backend() : shown(LoadCursorA(nullptr, IDC_ARROW)) {}
+    Headless_Video_Backend() : shown(LoadCursorA(nullptr, IDC_ARROW)) {
+        if (const char* n = std::getenv("VEMO_HEADLESS_CLOSE_AFTER")) close_after = std::strtol(n, nullptr, 10);
+    }
     const char* name() const override { return "headless"; }
     void screen_size(int* width, int* height) override {
         *width = screen_width;
@@ -33,7 +38,11 @@ public:
     void set_full_screen(void* native, bool full_screen) override {
         if (native) static_cast<Headless_Window*>(native)->full_screen = full_screen;
     }
-    bool present(void*, const void*, UINT, UINT, UINT) override { return true; }
+    bool present(void* native, const void*, UINT, UINT, UINT) override {
+        if (native && close_after > 0 && ++presented == close_after)
+            PostMessageA(static_cast<Headless_Window*>(native)->hwnd, WM_CLOSE, 0, 0);
+        return true;
+    }
     void pump() override {}
     void poll_input_state() override {}
     void get_cursor_pos(POINT* point) override { *point = pointer; }
@@ -48,6 +57,8 @@ public:
     int screen_height = headless::desktop_height;
     POINT pointer{0, 0};
     HCURSOR shown;
+    long close_after = 0;  // VEMO_HEADLESS_CLOSE_AFTER
+    long presented = 0;
 };
 
 Headless_Video_Backend* desktop() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "VemoDiagnostics.h"
 #include "VemoException.h"
 #include "VemoRawDataContainer.h"
 #include "VemoResourceProvider.h"
@@ -66,6 +67,13 @@ bool nests_deeper_than(const char* p, int limit) {
     }
     return false;
 }
+// Names the file being read in the engine's warnings while it is read.
+struct File_Scope {
+    File_Scope(const Xml_Handler& handler, const std::string& filename, const std::string& group) {
+        Diagnostics::begin_file(handler, filename, group);
+    }
+    ~File_Scope() { Diagnostics::end_file(); }
+};
 }  // namespace
 
 TinyXml_Parser::TinyXml_Parser() { identifier_ = "Official tinyXML based parser module for vemo"; }
@@ -81,6 +89,7 @@ void TinyXml_Parser::parse_xml_file(Xml_Handler& handler, const std::string& fil
     Resource_Provider* provider = Root::singleton()->resource_provider();
     Raw_Data_Container container;
     provider->load_raw_data_container(filename, container, resource_group);
+    const File_Scope scope(handler, filename, resource_group);
 
     try {
         // The file's bytes, a line feed and a terminating zero.
@@ -110,6 +119,12 @@ void TinyXml_Parser::process_element(Xml_Handler& handler, const TiXmlElement* e
     }
 
     const std::string name = element->Value();
+    if (Diagnostics::active()) {
+        Diagnostics::Attribute_List list;
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+            list.emplace_back(a->Name(), a->Value());
+        Diagnostics::element(name, list);
+    }
     handler.element_start(name, attributes);
 
     for (const TiXmlNode* child = element->FirstChild(); child != nullptr; child = child->NextSibling()) {

@@ -1,5 +1,7 @@
 #include "Font_Baker.h"
 
+#include "Atlas_Packer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -12,12 +14,6 @@ namespace assets {
 
 namespace {
 
-int next_power_of_two(int v) {
-    int p = 1;
-    while (p < v) p <<= 1;
-    return p;
-}
-
 struct Glyph {
     int code;
     int advance;
@@ -27,12 +23,23 @@ struct Glyph {
 }  // namespace
 
 Baked_Font bake_font(const std::string& ttf_path, float pixel_height, int atlas_width, bool outline) {
+    std::vector<int> ascii;
+    for (int code = 32; code < 127; ++code) ascii.push_back(code);
+    return bake_font(ttf_path, pixel_height, ascii, atlas_width, outline);
+}
+
+Baked_Font bake_font(const std::string& ttf_path, float pixel_height, const std::vector<int>& codepoints,
+                     int atlas_width, bool outline) {
+    if (!(pixel_height >= 1.0f && pixel_height <= 512.0f))
+        throw std::runtime_error("the letter size must be 1 to 512 pixels");
     std::ifstream file(ttf_path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read the font " + ttf_path);
     const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
-        throw std::runtime_error("not a TrueType font: " + ttf_path);
+    // Too short for a font's table directory: not one.
+    const int offset = ttf.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset))
+        throw std::runtime_error("not a TrueType or OpenType font: " + ttf_path);
 
     const float scale = stbtt_ScaleForPixelHeight(&info, pixel_height);
     int ascent, descent, gap;
@@ -46,7 +53,12 @@ Baked_Font bake_font(const std::string& ttf_path, float pixel_height, int atlas_
     Baked_Font out;
     out.line_height = cell_h;
     std::vector<Glyph> glyphs;
-    for (int code = 32; code < 127; ++code) {
+    for (int code : codepoints) {
+        if (code < 0 || code > 255) throw std::runtime_error("code point " + std::to_string(code) + " is past 255");
+        if (code != 32 && stbtt_FindGlyphIndex(&info, code) == 0) {
+            out.missing.push_back(code);
+            continue;
+        }
         int advance, lsb;
         stbtt_GetCodepointHMetrics(&info, code, &advance, &lsb);
         Glyph g;
@@ -71,11 +83,26 @@ Baked_Font bake_font(const std::string& ttf_path, float pixel_height, int atlas_
         if (code == 'M') out.em_width = glyphs.back().advance;
     }
 
+    if (glyphs.empty()) throw std::runtime_error("the font has none of the letters asked for: " + ttf_path);
+    if (out.em_width == 0) {
+        for (const Glyph& g : glyphs) out.em_width = std::max(out.em_width, g.advance);
+    }
+    if (atlas_width <= 0) {
+        // About square: the width of the letters' total area's square root.
+        long area = 0;
+        int widest = 1;
+        for (const Glyph& g : glyphs) {
+            area += static_cast<long>(g.advance + pad_l + pad_r + 1) * (cell_h + 1);
+            widest = std::max(widest, g.advance + pad_l + pad_r);
+        }
+        atlas_width = next_power_of_two(std::max(widest, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area))))));
+    }
     // Shelf packing, one pixel apart so filtering never mixes two letters.
     std::vector<std::pair<int, int>> places;
     int x = 0, y = 0;
     for (const Glyph& g : glyphs) {
         const int w = g.advance + pad_l + pad_r;
+        if (w > atlas_width) throw std::runtime_error("a letter is wider than the atlas: choose a wider atlas");
         if (x + w > atlas_width) {
             x = 0;
             y += cell_h + 1;
@@ -110,6 +137,20 @@ Baked_Font bake_font(const std::string& ttf_path, float pixel_height, int atlas_
         out.codepoints.push_back(g.code);
     }
     return out;
+}
+
+void save_baked_font(const std::string& dir, const std::string& font_name, const std::string& imageset,
+                     const std::string& stem, const Baked_Font& font) {
+    const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    if (!font.atlas->save_png(base + stem + ".png")) throw std::runtime_error("cannot write " + base + stem + ".png");
+    if (!write_imageset(base + stem + ".imageset", imageset, stem + ".png", font.atlas->width(), font.atlas->height(),
+                        font.images))
+        throw std::runtime_error("cannot write " + base + stem + ".imageset");
+    std::vector<Letter_Def> letters;
+    for (size_t i = 0; i < font.images.size(); ++i)
+        letters.push_back({font.codepoints[i], image_reference(imageset, font.images[i].name)});
+    if (!write_font(base + font_name + ".font", font_name, font.em_width, font.line_height, letters))
+        throw std::runtime_error("cannot write " + base + font_name + ".font");
 }
 
 }  // namespace assets

@@ -1,10 +1,13 @@
-// vemo_assets: makes every picture, letter, sound and definition file of the
-// demo game from nothing but shapes, a Debian font and a synthesiser.
+// vemo_assets: makes the pictures, sounds and definition files of the demo
+// game from nothing but shapes and a synthesiser.
 //
-//   vemo_assets <output folder> [font.ttf]
+//   vemo_assets <output folder> <sprite frames folder>
 //
 // The folder receives vemo.cfg and one directory per resource group:
-// boot (what the loading screen shows), menu and game.
+// boot (what the loading screen shows), menu and game. The sprites are
+// written one picture per frame into the frames folder; the build then packs
+// them with vemo-atlas into menu/ (imageset "Sprites") and bakes the two
+// fonts with vemo-fontbake, as a game would with the installed tools.
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -13,7 +16,8 @@
 #include "Art.h"
 #include "Canvas.h"
 #include "Definitions.h"
-#include "Font_Baker.h"
+#include <cstdint>
+#include <stb_image_write.h>
 #include "Sound.h"
 
 namespace fs = std::filesystem;
@@ -51,17 +55,19 @@ void write_figure_file(const fs::path& dir, const Figure_Def& figure) {
     check(write_figure(path.string(), figure), path);
 }
 
-void write_font_files(const fs::path& dir, const std::string& font_name, const std::string& imageset,
-                      const std::string& stem, const Baked_Font& font) {
-    check(font.atlas->save_png((dir / (stem + ".png")).string()), dir / (stem + ".png"));
-    check(write_imageset((dir / (stem + ".imageset")).string(), imageset, stem + ".png", font.atlas->width(),
-                         font.atlas->height(), font.images),
-          dir / (stem + ".imageset"));
-    std::vector<Letter_Def> letters;
-    for (size_t i = 0; i < font.images.size(); ++i)
-        letters.push_back({font.codepoints[i], image_reference(imageset, font.images[i].name)});
-    check(write_font((dir / (font_name + ".font")).string(), font_name, font.em_width, font.line_height, letters),
-          dir / (font_name + ".font"));
+// Each named area of the canvas as a picture of its own, named after it.
+void write_frames(const fs::path& dir, const Canvas& canvas, const std::vector<Image_Def>& images) {
+    const std::vector<std::uint8_t> bytes = canvas.to_bytes();
+    for (const Image_Def& image : images) {
+        std::vector<std::uint8_t> crop(static_cast<size_t>(image.width) * image.height * 4);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width * 4; ++x)
+                crop[(static_cast<size_t>(y) * image.width) * 4 + x] =
+                    bytes[(static_cast<size_t>(image.y + y) * canvas.width() + image.x) * 4 + x];
+        const fs::path path = dir / (image.name + ".png");
+        check(stbi_write_png(path.string().c_str(), image.width, image.height, 4, crop.data(), image.width * 4) != 0,
+              path);
+    }
 }
 
 void write_sound_files(const fs::path& dir, const std::string& name, const Samples& samples, bool music) {
@@ -76,20 +82,20 @@ void write_sound_files(const fs::path& dir, const std::string& name, const Sampl
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder> [font.ttf]\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <output folder> <sprite frames folder>\n", argv[0]);
         return 2;
     }
     const fs::path out = argv[1];
-    const std::string ttf = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const fs::path frames = argv[2];
     try {
         const fs::path boot = out / "boot", menu = out / "menu", game = out / "game";
-        for (const fs::path& dir : {boot, menu, game}) fs::create_directories(dir);
+        for (const fs::path& dir : {boot, menu, game, frames}) fs::create_directories(dir);
 
         check(write_config((out / "vemo.cfg").string(), Config_Def{60, 640, 480, "{0,0,640,24}", true}),
               out / "vemo.cfg");
 
-        // Boot: the loading screen's pictures, its font and the click.
+        // Boot: the loading screen's pictures and the click (its font comes from vemo-fontbake).
         Canvas ui(512, 256);
         const std::vector<Image_Def> ui_images = draw_ui(ui);
         check(ui.save_png((boot / "ui.png").string()), boot / "ui.png");
@@ -105,16 +111,11 @@ int main(int argc, char** argv) {
         write_figure_file(boot, single_figure("ProgressFill", "UI", "ProgressFill", 232, 12));
         write_figure_file(boot, single_figure("Panel", "UI", "Panel", 256, 160));
         write_figure_file(boot, single_figure("White", "UI", "White", 4, 4));
-        write_font_files(boot, "Small", "FontSmall", "font_small", bake_font(ttf, 18, 256, true));
         write_sound_files(boot, "click", make_click(), false);
 
-        // Menu: the title font, the menu's decorations and music.
+        // Menu: the sprites' frames (packed by vemo-atlas), the menu's decorations and music.
         Canvas sprites(256, 256);
-        const std::vector<Image_Def> sprite_images = draw_sprites(sprites);
-        check(sprites.save_png((menu / "sprites.png").string()), menu / "sprites.png");
-        check(write_imageset((menu / "sprites.imageset").string(), "Sprites", "sprites.png", 256, 256, sprite_images),
-              menu / "sprites.imageset");
-        write_font_files(menu, "Big", "FontBig", "font_big", bake_font(ttf, 40, 512, true));
+        write_frames(frames, sprites, draw_sprites(sprites));
         write_figure_file(menu, single_figure("Planet", "Sprites", "Planet", 64, 64));
         write_figure_file(menu, single_figure("Twinkle", "Sprites", "Twinkle", 16, 16));
         write_figure_file(menu, strip_figure("Ship", "Sprites", "Ship", 4, 64, 48, "fly", 0.4f));

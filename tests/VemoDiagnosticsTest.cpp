@@ -1,0 +1,246 @@
+// The warnings about the engine's silent traps: each names the file and what
+// to do, and none changes what the engine does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "VemoException.h"
+#include "VemoFigureManager.h"
+#include "VemoImage.h"
+#include "VemoImageset.h"
+#include "VemoImagesetManager.h"
+#include "VemoRenderSystem.h"
+#include "VemoResourceGroupManager.h"
+#include "VemoRoot.h"
+#include "VemoWindowEventUtilities.h"
+#include "headless/HeadlessDesktop.h"
+#include "stb_image_write.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFiles.h"
+
+using namespace vemo;
+using vemo_test::write_file;
+
+namespace {
+
+bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Diagnostics_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vemo_platform::headless::reset();
+        Window_Event_Utilities::render_window_ = nullptr;
+        dir = vemo_test::scratch_dir();
+    }
+    void TearDown() override { Window_Event_Utilities::render_window_ = nullptr; }
+
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(Diagnostics_Test, DefinitionFilesWarnAboutWhatTheReaderIgnores) {
+    struct Case {
+        const char* file;
+        const char* content;
+        std::vector<std::string> expected;  // parts of the one warning; empty: no warning
+        int resources;                      // what the group holds afterwards, as without the log
+    };
+    const Case cases[] = {
+        {"a.imageset", "<Imageset Name=\"A\" Imagefile=\"a.png\" NativeHorzRes=\"64\" NativeVertRes=\"32\"/>", {}, 1},
+        {"a.imageset", "<Imageset Name=\"A\" Imagefile=\"a.png\"/>", {"no NativeHorzRes", "NativeVertRes"}, 1},
+        {"a.imageset", "<Imageset Name=\"A\" Imagefile=\"a.png\" NativeHorzRes=\"0\" NativeVertRes=\"32\"/>",
+         {"native size of zero"}, 1},
+        {"a.imageset",
+         "<Imageset Name=\"A\" Imagefile=\"a.png\" NativeHorzRes=\"64\" NativeVertRes=\"32\">"
+         "<Image Name=\"x\" Xpos=\"3\" Width=\"4\" Height=\"4\"/></Imageset>",
+         {"<Image>", "unknown attribute Xpos", "did you mean XPos"}, 1},
+        {"a.figure", "<Figure Name=\"F\" Width=\"8\" Height=\"8\"><Plates/></Figure>",
+         {"unknown element <Plates>", "Figure, Plate, Animation, KeyFrame"}, 1},
+        {"a.figure",
+         "<Figure Name=\"F\" Width=\"8\" Height=\"8\"><Animation Name=\"w\" Duration=\"1\">"
+         "<Keyframe Value=\"a\" Time=\"0\"/></Animation></Figure>",
+         {"<Keyframe>", "did you mean <KeyFrame>"}, 1},
+        {"a.sound", "<Sound Name=\"s\" SoundFile=\"s.ogg\"/>", {"unknown attribute SoundFile", "did you mean Soundfile"}, 1},
+        {"a.music", "<Music Name=\"m\" Musicfile=\"m.ogg\"/>", {}, 1},
+        // Only the exact type makes a font: the group then fails as before.
+        {"a.font", "<Font Name=\"F\" Type=\"pixmap\" Width=\"8\" Height=\"8\"/>", {"Type is \"pixmap\"", "Pixmap"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::filesystem::path group_dir = dir / c.file;
+        std::filesystem::create_directories(group_dir);
+        write_file(group_dir / c.file, c.content);
+        Root root("no-such-config.cfg");
+        Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
+        vemo_test::Log_Capture log;
+        groups->declare_resource_group("G", group_dir.string());
+        if (c.resources < 0) {
+            EXPECT_THROW(groups->initialise_resource_group("G"), resource_error);
+        } else {
+            groups->initialise_resource_group("G");
+            EXPECT_EQ(groups->number_resource("G"), c.resources);
+        }
+        if (c.expected.empty()) {
+            EXPECT_TRUE(log.warnings.empty()) << log.text();
+            continue;
+        }
+        ASSERT_EQ(log.warnings.size(), 1u) << log.text();
+        const std::string& w = log.warnings[0];
+        EXPECT_TRUE(mentions(w, (group_dir / c.file).string())) << "names the file: " << w;
+        for (const std::string& part : c.expected) EXPECT_TRUE(mentions(w, part)) << part << " in " << w;
+    }
+}
+
+TEST_F(Diagnostics_Test, ConfigurationFileWarnsAboutNamesItDoesNotRead) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> expected;
+        int fps;  // the frame rate afterwards, as without the log
+    };
+    const Case cases[] = {
+        {"<VemoConfig><Root Fps=\"50\"/><Render Width=\"640\" Height=\"480\"/></VemoConfig>", {}, 50},
+        {"<VemoConfig><Root FPS=\"50\"/></VemoConfig>", {"<Root>", "unknown attribute FPS", "did you mean Fps"}, 30},
+        {"<VemoConfig><Render FullScreen=\"true\"/></VemoConfig>", {"unknown attribute FullScreen", "full screen cannot"}, 0},
+        {"<VemoConfig><Root Fps=\"sixty\"/></VemoConfig>", {"\"sixty\"", "not a number", "not limited"}, 0},
+        {"<VemoConfig><Root Fps=\"\"/></VemoConfig>", {"not a number"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::filesystem::path cfg = dir / "vemo.cfg";
+        write_file(cfg, c.content);
+        Root root(cfg.string());
+        vemo_test::Log_Capture log;
+        root.restore_config();
+        EXPECT_EQ(root.fps(), c.fps);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(log.warnings.empty()) << log.text();
+            continue;
+        }
+        ASSERT_EQ(log.warnings.size(), 1u) << log.text();
+        for (const std::string& part : c.expected) EXPECT_TRUE(mentions(log.warnings[0], part)) << log.warnings[0];
+    }
+    // An element the file may not hold is still the reader's error, word for word, with no warning.
+    write_file(dir / "bad.cfg", "<Config/>");
+    Root root((dir / "bad.cfg").string());
+    vemo_test::Log_Capture log;
+    try {
+        root.restore_config();
+        ADD_FAILURE() << "no error";
+    } catch (const xml_error& e) {
+        EXPECT_STREQ(e.what(), "Config is element is not define in vemo config.");
+    }
+    EXPECT_TRUE(log.warnings.empty()) << log.text();
+}
+
+TEST_F(Diagnostics_Test, GroupDirectoriesThatHoldNothingAreNamed) {
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories(dir / "other" / "deep.figure");  // a directory, not a file
+    write_file(dir / "other" / "notes.txt", "x");
+    std::filesystem::create_directories(dir / "full");
+    write_file(dir / "full" / "a.figure", "<Figure Name=\"F\" Width=\"1\" Height=\"1\"/>");
+    struct Case {
+        std::string directory;
+        const char* expected;  // null: no warning
+    };
+    const Case cases[] = {
+        {(dir / "levle1").string(), "does not exist"},
+        {(dir / "empty").string(), "holds no definition file"},
+        {(dir / "other").string() + "/", "holds no definition file"},
+        {(dir / "full").string(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        Root root("no-such-config.cfg");
+        vemo_test::Log_Capture log;
+        Resource_Group_Manager::singleton()->declare_resource_group("level1", c.directory);
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(log.warnings.empty()) << log.text();
+            continue;
+        }
+        ASSERT_EQ(log.warnings.size(), 1u) << log.text();
+        EXPECT_TRUE(mentions(log.warnings[0], "\"level1\"")) << log.warnings[0];
+        EXPECT_TRUE(mentions(log.warnings[0], c.directory)) << log.warnings[0];
+        EXPECT_TRUE(mentions(log.warnings[0], c.expected)) << log.warnings[0];
+        // The group is declared as before; it simply has nothing in it.
+        Resource_Group_Manager::singleton()->initialise_resource_group("level1");
+        EXPECT_EQ(Resource_Group_Manager::singleton()->number_resource("level1"), 0);
+    }
+}
+
+TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtTheirFirstDraw) {
+    struct Case {
+        const char* what;
+        int png_width, png_height;  // 0: a file that is no picture
+        int native_width, native_height;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"power-of-two picture, native size equal", 128, 64, 128, 64, {}},
+        {"odd picture, native size rounded up", 100, 60, 128, 64, {}},
+        {"odd picture, native size of the picture", 100, 60, 100, 60,
+         {"\"Sheet\"", "100 x 60 pixels", "128 x 64 texture", "NativeHorzRes=\"128\"", "NativeVertRes=\"64\""}},
+        {"not a picture", 0, 0, 64, 64, {"\"Sheet\"", "could not be decoded", "CreateTexture failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path group_dir = dir / std::to_string(&c - cases);
+        std::filesystem::create_directories(group_dir);
+        if (c.png_width > 0) {
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.png_width) * c.png_height, 0xFF808080u);
+            stbi_write_png((group_dir / "sheet.png").string().c_str(), c.png_width, c.png_height, 4, pixels.data(),
+                           c.png_width * 4);
+        } else {
+            write_file(group_dir / "sheet.png", "not a picture at all");
+        }
+        write_file(group_dir / "sheet.imageset",
+                   "<Imageset Name=\"Sheet\" Imagefile=\"sheet.png\" NativeHorzRes=\"" + std::to_string(c.native_width) +
+                       "\" NativeVertRes=\"" + std::to_string(c.native_height) + "\"/>");
+        Root root("no-such-config.cfg");
+        root.initialise("textures");
+        Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
+        groups->declare_resource_group("G", group_dir.string());
+        groups->initialise_resource_group("G");
+        groups->load_resource_group("G");
+        Image& image = Imageset_Manager::singleton()->get_imageset("Sheet")->get_image("full_image");
+        vemo_test::Log_Capture log;
+        ASSERT_TRUE(root.render_system()->begin_scene());
+        if (c.png_width > 0) {
+            image.draw(Point(0, 0));
+            image.draw(Point(0, 0));  // a second draw says nothing new
+        } else {
+            try {
+                image.draw(Point(0, 0));
+                ADD_FAILURE() << "no error";
+            } catch (const render_error& e) {
+                EXPECT_STREQ(e.what(), "CreateTexture failed ") << "the error is the renderer's own";
+            }
+        }
+        root.render_system()->end_scene();
+        if (c.expected.empty()) {
+            EXPECT_TRUE(log.warnings.empty()) << log.text();
+            continue;
+        }
+        ASSERT_GE(log.warnings.size(), 1u);
+        for (const std::string& part : c.expected) EXPECT_TRUE(mentions(log.warnings[0], part)) << log.warnings[0];
+        EXPECT_TRUE(mentions(log.warnings[0], (group_dir / "sheet.png").string())) << log.warnings[0];
+        if (c.png_width > 0) {
+            EXPECT_EQ(log.warnings.size(), 1u) << log.text();
+        }
+    }
+}
+
+TEST_F(Diagnostics_Test, NothingIsSaidWhenTheLogIsOff) {
+    write_file(dir / "a.imageset", "<Imageset Name=\"A\" Imagefile=\"a.png\"><Imag/></Imageset>");
+    Root root("no-such-config.cfg");
+    vemo_test::Log_Capture log(Log::level_off);
+    Resource_Group_Manager::singleton()->declare_resource_group("G", (dir / "missing").string());
+    Resource_Group_Manager::singleton()->declare_resource_group("H", dir.string());
+    Resource_Group_Manager::singleton()->initialise_resource_group("H");
+    root.set_config_options("Fps", "many");
+    EXPECT_TRUE(log.warnings.empty()) << log.text();
+    EXPECT_TRUE(log.infos.empty());
+}
