@@ -50,7 +50,7 @@ pcm.!default { type null }
 ctl.!default { type hw card 0 }
 EOF
 results=$win/results
-rm -f "$results"/*
+rm -rf "${results:?}"/*
 
 # A display of our own for Wine's windows and its Direct3D (Mesa's software OpenGL).
 display=90

@@ -16,7 +16,7 @@
 #include "VemoResourceGroupManager.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
-#include "headless/HeadlessDesktop.h"
+#include "support/Desktop.h"
 #include "stb_image_write.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFiles.h"
@@ -31,7 +31,7 @@ bool mentions(const std::string& text, const std::string& part) { return text.fi
 class Diagnostics_Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        vemo_platform::headless::reset();
+        vemo_test::reset_desktop();
         Window_Event_Utilities::render_window_ = nullptr;
         dir = vemo_test::scratch_dir();
     }
@@ -90,7 +90,7 @@ TEST_F(Diagnostics_Test, DefinitionFilesWarnAboutWhatTheReaderIgnores) {
         }
         ASSERT_EQ(log.warnings.size(), 1u) << log.text();
         const std::string& w = log.warnings[0];
-        EXPECT_TRUE(mentions(w, (group_dir / c.file).string())) << "names the file: " << w;
+        EXPECT_TRUE(mentions(w, group_dir.string() + "/" + c.file)) << "names the file: " << w;
         for (const std::string& part : c.expected) EXPECT_TRUE(mentions(w, part)) << part << " in " << w;
     }
 }
@@ -226,7 +226,7 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         }
         ASSERT_GE(log.warnings.size(), 1u);
         for (const std::string& part : c.expected) EXPECT_TRUE(mentions(log.warnings[0], part)) << log.warnings[0];
-        EXPECT_TRUE(mentions(log.warnings[0], (group_dir / "sheet.png").string())) << log.warnings[0];
+        EXPECT_TRUE(mentions(log.warnings[0], group_dir.string() + "/sheet.png")) << log.warnings[0];
         if (c.png_width > 0) {
             EXPECT_EQ(log.warnings.size(), 1u) << log.text();
         }

@@ -22,7 +22,7 @@
 #include "VemoResourceGroupManager.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
-#include "headless/HeadlessDesktop.h"
+#include "support/Desktop.h"
 #include "stb_image_write.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFiles.h"
@@ -83,7 +83,7 @@ TEST(Docs, TheFileFormatExamplesLoadAsOneGroupWithoutWarnings) {
         std::filesystem::copy_file(std::filesystem::path(VEMO_TEST_DATA_DIR) / "audio" / "tone440_mono22050.ogg",
                                    group / audio);
 
-    vemo_platform::headless::reset();
+    vemo_test::reset_desktop();
     Window_Event_Utilities::render_window_ = nullptr;
     vemo_test::Log_Capture log;
     vemo_test::in_directory(dir, [&] {

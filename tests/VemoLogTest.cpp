@@ -5,6 +5,7 @@
 
 #include "VemoLog.h"
 #include "support/LogCapture.h"
+#include "support/Environment.h"
 
 using vemo::Log;
 
@@ -19,17 +20,17 @@ public:
             had_ = true;
         }
         if (value) {
-            setenv("VEMO_LOG", value, 1);
+            vemo_test::set_env("VEMO_LOG", value);
         } else {
-            unsetenv("VEMO_LOG");
+            vemo_test::unset_env("VEMO_LOG");
         }
         Log::reset_level();
     }
     ~Log_Environment() {
         if (had_) {
-            setenv("VEMO_LOG", saved_.c_str(), 1);
+            vemo_test::set_env("VEMO_LOG", saved_.c_str());
         } else {
-            unsetenv("VEMO_LOG");
+            vemo_test::unset_env("VEMO_LOG");
         }
         Log::set_level(previous_);
     }

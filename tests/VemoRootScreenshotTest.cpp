@@ -11,7 +11,7 @@
 #include "VemoRenderSystem.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
-#include "headless/HeadlessDesktop.h"
+#include "support/Desktop.h"
 #include "stb_image.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFiles.h"
@@ -68,7 +68,7 @@ std::uint32_t png_pixel(const std::filesystem::path& path, int x, int y) {
 class Root_Frames : public ::testing::Test {
 protected:
     void SetUp() override {
-        vemo_platform::headless::reset();
+        vemo_test::reset_desktop();
         Window_Event_Utilities::render_window_ = nullptr;
         Clock::set_current(&clock);
         dir = vemo_test::scratch_dir();

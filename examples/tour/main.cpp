@@ -12,6 +12,7 @@
 // Windows' own headers or the engine's platform layer elsewhere.
 #if defined(_WIN32)
 #include <windows.h>
+#include <windowsx.h>  // GET_X_LPARAM
 #else
 #include <win32/WinUser.h>
 using namespace vemo_platform;
@@ -161,14 +162,13 @@ void Title_Scene::start_game() {
 
 WNDPROC engine_procedure = nullptr;
 
-LRESULT window_hook(HWND hwnd, UINT message,
-                                   WPARAM wparam, LPARAM lparam) {
+LRESULT window_hook(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Director* director = Director::singleton();
     if (Scene* scene = director ? director->get_run_scene() : nullptr) {
         const float x = static_cast<float>(GET_X_LPARAM(lparam)), y = static_cast<float>(GET_Y_LPARAM(lparam));
         switch (message) {
             case WM_KEYDOWN:
-                if (!(lparam & KF_REPEAT_BIT)) scene->handle_key_down(static_cast<Key_Code>(wparam));
+                if (!(lparam & (1L << 30))) scene->handle_key_down(static_cast<Key_Code>(wparam));  // not an auto-repeat
                 break;
             case WM_KEYUP: scene->handle_key_up(static_cast<Key_Code>(wparam)); break;
             case WM_MOUSEMOVE: scene->handle_mouse_move(x, y); break;
