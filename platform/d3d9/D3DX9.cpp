@@ -137,9 +137,50 @@ bool read_stb_header(const std::uint8_t* data, std::size_t size, Header& header)
 
 std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+std::uint32_t read32be(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// stb_image allocates a PNG's image data as long as a chunk claims before
+// reading it, and inflates it into a buffer that grows with whatever the
+// stream gives. So the chunks must lie within the file, and the image data
+// must inflate, within a bound its header sets, to an end.
+bool png_body_complete(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> compressed;
+    bool iphone = false;  // Apple's variant: raw deflate without the zlib header
+    std::uint64_t raw = 0, rows = 0;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint32_t length = read32be(data + at);
+        if (length > size - at - 12) return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = data + at + 8;
+        if (std::memcmp(type, "CgBI", 4) == 0) iphone = true;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+            const std::uint64_t w = read32be(body), h = read32be(body + 4);
+            const int colour = body[9] < 7 ? channels[body[9]] : 4;
+            raw = h * (1 + (w * body[8] * colour + 7) / 8);
+            rows = h;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), body, body + length);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    // Room for the image's rows, interlaced ones and a little trailing data.
+    const std::uint64_t limit = raw + 16 * rows + 65536;
+    if (raw == 0 || limit > 0x7FFFFFFF || compressed.size() > 0x7FFFFFFF) return false;
+    std::vector<char> inflated(static_cast<std::size_t>(limit));
+    const char* in = reinterpret_cast<const char*>(compressed.data());
+    const int n = static_cast<int>(compressed.size());
+    const int got = iphone ? stbi_zlib_decode_noheader_buffer(inflated.data(), static_cast<int>(limit), in, n)
+                           : stbi_zlib_decode_buffer(inflated.data(), static_cast<int>(limit), in, n);
+    return got >= 0;
+}
+
 // stb_image reads missing pixels of an uncompressed BMP or TGA as zeros; a
 // file cut short is refused instead of loading as a partly black image.
 bool body_complete(const std::uint8_t* data, std::size_t size, UINT width, UINT height) {
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return png_body_complete(data, size);
     if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
         const std::uint32_t offset = read32(data + 10), header = read32(data + 14);
         const std::uint32_t bits = header == 12 ? read16(data + 24) : read16(data + 28);

@@ -9,6 +9,7 @@
 //   bmp_4096_no_pixels.bmp            a BMP header of 4096 x 4096 and no pixels
 //   png_1bit_8192_zeros.png           a valid 8192 x 8192 1-bit PNG of zeros (8 KB; 256 MB as a texture)
 //   png_cut_in_half.png               a 16 x 16 PNG cut after half its bytes
+//   png_inflates_to_16mb.png          a 16 x 16 PNG whose image data inflates to 16 MB of zeros
 //   jpeg_claims_65535.jpg             a 1 x 1 JPEG whose frame header claims 65535 x 65535
 //   dds_dxt5_claims_8192.dds          a DXT5 DDS header of 8192 x 8192 and one block
 //   dds_claims_4g.dds                 a DDS header of 4294967295 x 4294967295
@@ -123,16 +124,21 @@ void chunk(Bytes& png, const char* type, const Bytes& data) {
     put32be(png, crc32(png.data() + at, png.size() - at));
 }
 
-Bytes png_zeros(std::uint32_t w, std::uint32_t h, std::uint8_t depth) {
+// A grey PNG of w x h whose image data inflates to inflated zero bytes.
+Bytes png_zeros(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::size_t inflated) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
     put32be(ihdr, w);
     put32be(ihdr, h);
     ihdr.insert(ihdr.end(), {depth, 0, 0, 0, 0});
     chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", zlib_zeros(static_cast<std::size_t>(h) * (1 + (static_cast<std::size_t>(w) * depth + 7) / 8)));
+    chunk(png, "IDAT", zlib_zeros(inflated));
     chunk(png, "IEND", {});
     return png;
+}
+
+Bytes png_zeros(std::uint32_t w, std::uint32_t h, std::uint8_t depth) {
+    return png_zeros(w, h, depth, static_cast<std::size_t>(h) * (1 + (static_cast<std::size_t>(w) * depth + 7) / 8));
 }
 
 void append(void* context, void* data, int size) {
@@ -194,6 +200,7 @@ int main(int argc, char** argv) {
     write(dir + "bmp_claims_16384x32000.bmp", bmp_header(16384, 32000));
     write(dir + "bmp_4096_no_pixels.bmp", bmp_header(4096, 4096));
     write(dir + "png_1bit_8192_zeros.png", png_zeros(8192, 8192, 1));
+    write(dir + "png_inflates_to_16mb.png", png_zeros(16, 16, 8, std::size_t(16) << 20));
     Bytes small;
     std::vector<std::uint8_t> rgba(16 * 16 * 4, 0x80);
     stbi_write_png_to_func(append, &small, 16, 16, 4, rgba.data(), 16 * 4);
