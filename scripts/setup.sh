@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the system packages vemo builds and runs with (Debian 12).
 # The one list of packages lives here; README commands and CI call this script.
+# "setup.sh fuzz" adds what only the fuzz targets need (scripts/fuzz.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,9 @@ PACKAGES=(
   libsdl2-dev libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
 )
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

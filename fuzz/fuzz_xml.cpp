@@ -1,7 +1,9 @@
-// The nesting scanner against TinyXML itself: for any text, both must agree on
-// whether it parses and on how deeply its elements nest (for a document that
-// fails, TinyXML keeps the elements it had begun, so its tree shows how deep
-// the parse went).
+// The XML reader's guard against TinyXML itself: for any text, the scanner
+// and TinyXML must agree on whether it parses and on how deeply its elements
+// nest (for a document that fails, TinyXML keeps the elements it had begun,
+// so its tree shows how deep the parse went). Texts the scanner finds deeper
+// than TinyXML can take on this stack are not given to TinyXML: if the scanner
+// ever reads one too shallow, TinyXML's stack overflow is the finding.
 #include <tinyxml.h>
 
 #include <cstdint>
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text[size] = '\n';
 
     const vemo::TinyXml_Scanner::Result scanned = vemo::TinyXml_Scanner::scan(text.data(), {1 << 30, 1 << 30, 1 << 30});
+    if (scanned.depth > 2000) return 0;
     TiXmlDocument document;
     const bool parses = document.Parse(text.data()) != nullptr;
     const int depth = element_depth(document);
