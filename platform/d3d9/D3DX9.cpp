@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "d3d9/D3D9Dxt.h"
@@ -169,11 +170,12 @@ bool png_body_complete(const std::uint8_t* data, std::size_t size) {
     // Room for the image's rows, interlaced ones and a little trailing data.
     const std::uint64_t limit = raw + 16 * rows + 65536;
     if (raw == 0 || limit > 0x7FFFFFFF || compressed.size() > 0x7FFFFFFF) return false;
-    std::vector<char> inflated(static_cast<std::size_t>(limit));
+    // Left uninitialised: only what the stream gives is ever touched.
+    std::unique_ptr<char[]> inflated(new char[static_cast<std::size_t>(limit)]);
     const char* in = reinterpret_cast<const char*>(compressed.data());
     const int n = static_cast<int>(compressed.size());
-    const int got = iphone ? stbi_zlib_decode_noheader_buffer(inflated.data(), static_cast<int>(limit), in, n)
-                           : stbi_zlib_decode_buffer(inflated.data(), static_cast<int>(limit), in, n);
+    const int got = iphone ? stbi_zlib_decode_noheader_buffer(inflated.get(), static_cast<int>(limit), in, n)
+                           : stbi_zlib_decode_buffer(inflated.get(), static_cast<int>(limit), in, n);
     return got >= 0;
 }
 

@@ -2,7 +2,7 @@
 // hostile-file tests into dir (tests/data/hostile; its MANIFEST says what
 // each must end in).
 //   deep_behind_unknown_tag.imageset  <1 <x> (a tag TinyXML reads as unknown), then 50000 nested elements
-//   deep_behind_unknown_tag.cfg       the same behind <?x >
+//   deep_behind_unknown_tag.cfg       the same in a configuration file
 //   no_native_size.imageset           an imageset without a native size, its images drawn
 //   huge_coordinates.imageset         images two billion pixels out, native size 1 x 1
 //   bmp_claims_16384x32000.bmp        a 54-byte BMP header and nothing after it
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     write(dir + "deep_behind_unknown_tag.imageset", "<Imageset Name=\"Deep\"><1 <x>" + repeat("<a>", 50000));
-    write(dir + "deep_behind_unknown_tag.cfg", "<?x > " + repeat("<a>", 50000));
+    write(dir + "deep_behind_unknown_tag.cfg", "<VemoConfig><1 <x>" + repeat("<a>", 50000));
     write(dir + "no_native_size.imageset",
           "<Imageset Name=\"NoSize\" Imagefile=\"../support/texture.png\">"
           "<Image Name=\"z\" XPos=\"1\" YPos=\"1\" Width=\"1\" Height=\"1\"/></Imageset>");
