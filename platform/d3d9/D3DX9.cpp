@@ -187,7 +187,8 @@ bool body_complete(const std::uint8_t* data, std::size_t size, UINT width, UINT 
         const std::uint32_t offset = read32(data + 10), header = read32(data + 14);
         const std::uint32_t bits = header == 12 ? read16(data + 24) : read16(data + 28);
         const std::uint32_t compression = header == 12 || size < 34 ? 0 : read32(data + 30);
-        if (compression != 0 && compression != 3) return true;  // run-length coded: no size to check
+        if (compression == 1 || compression == 2) return true;  // run-length coded: stb_image refuses it
+        // Any other value stb_image reads as uncompressed rows.
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
         return static_cast<std::uint64_t>(offset) + stride * height <= size;
     }
