@@ -106,12 +106,14 @@ bool decode_ogg(const unsigned char* data, std::size_t size, Decoded_Sound& out,
     std::int16_t buffer[4096];
     int section = 0;
     bool fits = true;
+    std::size_t raw = 0;
     for (;;) {
         long got = ov_read(&vf, reinterpret_cast<char*>(buffer), sizeof buffer, &section);
         if (got == OV_HOLE) continue;  // a gap in the data: go on after it
         if (got <= 0) break;
         const std::size_t frames = static_cast<std::size_t>(got) / 2 / static_cast<std::size_t>(channels);
-        if (!append_frames(samples, buffer, frames, channels)) {
+        raw += static_cast<std::size_t>(got);
+        if (raw > max_raw_decoded_bytes || !append_frames(samples, buffer, frames, channels)) {
             fits = false;
             break;
         }

@@ -19,6 +19,11 @@ struct Decoded_Sound {
 // what a file claims; a file that decodes to more is refused.
 constexpr std::size_t max_decoded_bytes = std::size_t(64) << 20;
 
+// The most a stream may decode before it is mixed down, which bounds the
+// time a file of many channels takes (up to 255 in Ogg Vorbis): four times
+// the limit above, still 8 minutes of 5.1 sound at 44.1 kHz.
+constexpr std::size_t max_raw_decoded_bytes = 4 * max_decoded_bytes;
+
 // A tracker module is rendered once through, and at most this long: a song
 // that loops back in a way the player does not notice ends here.
 constexpr int module_seconds_limit = 300;

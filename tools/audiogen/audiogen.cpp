@@ -10,6 +10,7 @@
 // (a claim stands on the last page of a stream of more than one audio page:
 // on the first, a decoder takes it for samples trimmed off the start)
 //   longer_than_limit.ogg     17 million frames of stereo silence at 8000 Hz (68 MB decoded)
+//   many_channels_over_limit.ogg  255 channels of 600000 silent frames at 8000 Hz (306 MB decoded)
 //   eight_bit.wav             an 8-bit WAV ramp through every sample value
 //   slow_module.mod           a 2 KB ProTracker module whose one pass lasts 85 minutes
 #include <ogg/ogg.h>
@@ -194,6 +195,7 @@ void write_hostile(const std::string& dir) {
     write(dir + "claims_2e26_frames.ogg", claiming(encode(2, 44100, 44100, 1000, 500), ogg_int64_t(1) << 26));
     write(dir + "claims_255_channels.ogg", claiming(encode(255, 8000, 300000, 0, 0, 0.0f), (ogg_int64_t(1) << 28) - 1));
     write(dir + "longer_than_limit.ogg", encode(2, 8000, 17000000, 0, 0, 0.0f));
+    write(dir + "many_channels_over_limit.ogg", encode(255, 8000, 600000, 0, 0, 0.0f));
     write(dir + "eight_bit.wav", eight_bit_wav());
     write(dir + "slow_module.mod", slow_module());
 }

@@ -209,12 +209,16 @@ TEST_F(Fmod_Test, AStreamClaimingMoreThanItHoldsDecodesWhatItHolds) {
     FSOUND_Sample_Free(s);
 }
 
-// A sound that decodes to more than the limit is refused, not cut off.
+// A sound that decodes to more than the limit is refused, not cut off: more
+// stereo than the limit, or 255 channels whose mono mix would fit but whose
+// decoding alone passes the limit on work.
 TEST_F(Fmod_Test, ASoundLongerThanTheLimitIsRefused) {
-    const auto bytes = hostile_file("longer_than_limit.ogg");
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(load(0, bytes), nullptr);
-    EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_FORMAT);
+    for (const char* file : {"longer_than_limit.ogg", "many_channels_over_limit.ogg"}) {
+        const auto bytes = hostile_file(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        EXPECT_EQ(load(0, bytes), nullptr) << file;
+        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_FORMAT) << file;
+    }
 }
 
 // A module plays once through, and no longer than the documented bound: this
