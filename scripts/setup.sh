@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the system packages vemo builds and runs with (Debian 12).
 # The one list of packages lives here; README commands and CI call this script.
+# "setup.sh fuzz" adds what only the fuzz targets need (scripts/fuzz.sh).
 set -euo pipefail
 
 # `setup.sh windows` installs what the Windows build and its tests under Wine
@@ -22,6 +23,9 @@ else
     libstb-dev fonts-dejavu-core
     doxygen
   )
+fi
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,11 +1,21 @@
 #include "VemoImage.h"
 
+#include <cmath>
+
 #include "VemoImageset.h"
 
 namespace vemo {
 
 namespace {
 const Color_Rect white() { return Color_Rect(Color(255, 255, 255, 255)); }
+
+// Pixels as a texture coordinate. An imageset without a native size (a file
+// may leave it out) has no scale to divide by: such a coordinate, like any
+// that is not finite, is 0, so no NaN or infinity reaches the device.
+float texture_coordinate(float pixels, float native) {
+    const float coordinate = pixels / native;
+    return std::isfinite(coordinate) ? coordinate : 0.0f;
+}
 }  // namespace
 
 Image::Image() : imageset_(nullptr) {}
@@ -44,10 +54,10 @@ void Image::draw(const Point& position, const Size& size, const Point& source_of
 void Image::draw(const Point& p, const Size& s, const Point& o, const Size& z,
                  const Color_Rect& colours, Render_Blend blend) const {
     const Size n = imageset_->get_native_size();
-    const float u_left = (area_.left + o.x) / n.width;
-    const float v_top = (area_.top + o.y) / n.height;
-    const float u_right = (area_.left + o.x + z.width) / n.width;
-    const float v_bottom = (area_.top + o.y + z.height) / n.height;
+    const float u_left = texture_coordinate(area_.left + o.x, n.width);
+    const float v_top = texture_coordinate(area_.top + o.y, n.height);
+    const float u_right = texture_coordinate(area_.left + o.x + z.width, n.width);
+    const float v_bottom = texture_coordinate(area_.top + o.y + z.height, n.height);
 
     const Point positions[4] = {Point(p.x, p.y), Point(p.x + s.width, p.y),
                                 Point(p.x + s.width, p.y + s.height), Point(p.x, p.y + s.height)};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "VemoException.h"
 #include "VemoImage.h"
 #include "VemoImageset.h"
@@ -238,4 +240,26 @@ TEST_F(ImagesetTest, DrawFillsTheQuadFromTheNativeSize) {
     icon.draw(Point(0, 0), colours);
     EXPECT_EQ(env.render.quads[3].texture, nullptr);
     EXPECT_EQ(env.render.quads[3].vertices[3].color, 0xFF030000u);
+}
+
+// An imageset file may leave its native size out (it is then 0 x 0): its
+// images still draw, and no NaN or infinite texture coordinate reaches the
+// render system. Positions are not touched.
+TEST_F(ImagesetTest, DrawingWithoutANativeSizeGivesFiniteTextureCoordinates) {
+    load_file("<Imageset Name=\"N\" Imagefile=\"n.png\" NativeHorzRes=\"64\">"
+              "<Image Name=\"z\" XPos=\"16\" YPos=\"8\" Width=\"32\" Height=\"4\"/></Imageset>");
+    Imageset* set = env.imagesets().get_imageset("N");
+    set->get_image("full_image").draw(Point(3, 4));
+    set->get_image("z").draw(Point(3, 4));
+    set->get_image("z").draw(Point(0, 0), Size(1, 1), Point(0, 0), Size(INFINITY, NAN));
+    ASSERT_EQ(env.render.quads.size(), 3u);
+    for (const Render_Quad& q : env.render.quads) {
+        for (const Render_Vertex& v : q.vertices) {
+            EXPECT_TRUE(std::isfinite(v.u) && std::isfinite(v.v)) << v.u << " " << v.v;
+        }
+    }
+    // The width it has still scales u; v, without a height, stays 0.
+    expect_point(env.render.quads[1].vertices[0], 3, 4, 0.25f, 0.0f);
+    expect_point(env.render.quads[1].vertices[2], 35, 8, 0.75f, 0.0f);
+    expect_point(env.render.quads[0].vertices[2], 67, 4, 1.0f, 0.0f);
 }

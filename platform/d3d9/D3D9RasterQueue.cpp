@@ -149,7 +149,7 @@ void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
         return;
     }
     raster::setup_line(target_, state_, a, b);
-    if (!std::isfinite(a.y) || !std::isfinite(b.y)) return;
+    if (!raster::drawable(a) || !raster::drawable(b)) return;
     Batch& batch = filling();
     const raster::State* state = current_state();
     batch.lines.push_back(Line{state, a, b});

@@ -16,6 +16,21 @@ namespace {
 // Vertex positions are snapped to 1/256 pixel before coverage is decided.
 constexpr double SUBPIXEL = 256.0;
 
+// Positions further out than this (2^21 pixels, far beyond the device's
+// guard band) would overflow the 64-bit edge arithmetic; such primitives are
+// dropped.
+constexpr float MAX_COORDINATE = 2097152.0f;
+
+// A double as a 64-bit integer, clamped to +-2^62 and NaN taken as 0: the
+// attributes of a thin enough triangle grow without bound, and converting a
+// double out of range is undefined.
+inline std::int64_t saturate_i64(double x) {
+    constexpr double LIMIT = 4611686018427387904.0;
+    if (!(x == x)) return 0;
+    return floor_i64(std::clamp(x, -LIMIT, LIMIT));
+}
+inline std::int64_t fixed32_saturated(double x) { return saturate_i64(x * FIXED32); }
+
 // round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
 inline std::uint32_t div255(std::uint32_t x) {
     x += 128;
@@ -202,13 +217,15 @@ inline void output_pixel(const State& s, std::uint32_t* dst, std::uint16_t* zdst
     *dst = out;
 }
 
+// Both take NaN as 0.
 inline std::uint16_t quantize_depth(double z) {
-    const double q = std::floor(std::clamp(z, 0.0, 1.0) * 65535.0 + 0.5);
+    const double q = std::floor((z > 0.0 ? std::min(z, 1.0) : 0.0) * 65535.0 + 0.5);
     return static_cast<std::uint16_t>(q);
 }
 
 inline std::uint32_t round_channel(double c) {
-    return static_cast<std::uint32_t>(std::clamp(std::floor(c + 0.5), 0.0, 255.0));
+    const double r = std::floor(c + 0.5);
+    return r >= 255.0 ? 255u : r > 0.0 ? static_cast<std::uint32_t>(r) : 0u;
 }
 
 // ---- Coverage: edge functions in 1/256 pixel, walked row by row ----
@@ -298,10 +315,10 @@ std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
 
 std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, double v) {
     if (filter == Filter::POINT) {
-        const std::int64_t fu = to_fixed32(u * t.width), fv = to_fixed32(v * t.height);
+        const std::int64_t fu = fixed32_saturated(u * t.width), fv = fixed32_saturated(v * t.height);
         return texel_at(t, s, static_cast<int>(fu >> 32), static_cast<int>(fv >> 32));
     }
-    const std::int64_t fu = to_fixed32(u * t.width - 0.5), fv = to_fixed32(v * t.height - 0.5);
+    const std::int64_t fu = fixed32_saturated(u * t.width - 0.5), fv = fixed32_saturated(v * t.height - 0.5);
     const int i = static_cast<int>(fu >> 32), j = static_cast<int>(fv >> 32);
     const std::uint32_t wu = static_cast<std::uint32_t>(fu >> 24) & 0xFFu;
     const std::uint32_t wv = static_cast<std::uint32_t>(fv >> 24) & 0xFFu;
@@ -319,13 +336,10 @@ struct Coverage {
     int row0, row1, col0, col1;
 };
 
-// False when the triangle covers nothing: not finite, no area, culled or
+// False when the triangle covers nothing: not drawable, no area, culled or
 // outside the clip rectangle.
 bool cover(const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc, Coverage& c) {
-    if (!std::isfinite(va.x) || !std::isfinite(va.y) || !std::isfinite(vb.x) || !std::isfinite(vb.y) ||
-        !std::isfinite(vc.x) || !std::isfinite(vc.y)) {
-        return false;
-    }
+    if (!drawable(va) || !drawable(vb) || !drawable(vc)) return false;
     c.v[0] = &va;
     c.v[1] = &vb;
     c.v[2] = &vc;
@@ -474,12 +488,13 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         t.u_ref = t.v_ref = t.du = t.dv = t.du_row = t.dv_row = 0;
         if (t.uses_texture) {
             const double w = tex->width, h = tex->height, half = linear ? 0.5 : 0.0;
-            t.u_ref = to_fixed32(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half);
-            t.v_ref = to_fixed32(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half);
-            t.du = round_i64(pu.dx * w * FIXED32);
-            t.dv = round_i64(pv.dx * h * FIXED32);
-            t.du_row = round_i64(pu.dy * w * FIXED32);
-            t.dv_row = round_i64(pv.dy * h * FIXED32);
+            // The rows step these in wrapping arithmetic, so clamped values stay defined.
+            t.u_ref = fixed32_saturated(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half);
+            t.v_ref = fixed32_saturated(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half);
+            t.du = saturate_i64(pu.dx * w * FIXED32 + 0.5);
+            t.dv = saturate_i64(pv.dx * h * FIXED32 + 0.5);
+            t.du_row = saturate_i64(pu.dy * w * FIXED32 + 0.5);
+            t.dv_row = saturate_i64(pv.dy * h * FIXED32 + 0.5);
         }
         for (int k = 0; k < 4; ++k) t.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
     }
@@ -592,7 +607,7 @@ void draw_line(const Target& target, const State& s, const Vertex& a, const Vert
 }
 
 void draw_line(const Target& target, const State& s, const Vertex& a, const Vertex& b, int y_begin, int y_end) {
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    if (!drawable(a) || !drawable(b)) return;
     const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
     const bool x_major = std::fabs(dx) >= std::fabs(dy);
     const double start = x_major ? a.x : a.y, end = x_major ? b.x : b.y;
@@ -636,6 +651,12 @@ void draw_line(const Target& target, const State& s, const Vertex& a, const Vert
         output_pixel(s, target.color + static_cast<std::size_t>(y) * target.pitch + x, zp,
                      combine(s, diffuse, texel), dz);
     }
+}
+
+bool drawable(const Vertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
+           std::isfinite(v.u) && std::isfinite(v.v) && v.rhw > 0.0f && std::fabs(v.x) <= MAX_COORDINATE &&
+           std::fabs(v.y) <= MAX_COORDINATE;
 }
 
 }  // namespace raster

@@ -152,6 +152,11 @@ void setup_line(const Target& target, const State& state, const Vertex& a, const
 void draw_line(const Target& target, const State& state, const Vertex& a, const Vertex& b, int y_begin, int y_end);
 void draw_line(const Target& target, const State& state, const Vertex& a, const Vertex& b);
 
+// Whether a vertex can be drawn: every attribute finite, rhw positive and the
+// position within the range the rasterizer's arithmetic holds. A triangle or
+// line with any other vertex draws nothing.
+bool drawable(const Vertex& v);
+
 // The pixel operations, exposed for tests.
 std::uint32_t modulate(std::uint32_t a, std::uint32_t b);
 std::uint32_t sample(const Texture& texture, const State& state, Filter filter, double u, double v);

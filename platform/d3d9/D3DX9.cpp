@@ -1,7 +1,9 @@
 #include "d3d9/D3DX9.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "d3d9/D3D9Dxt.h"
@@ -39,6 +41,20 @@ struct Image {
     D3DXIMAGE_FILEFORMAT file_format = D3DXIFF_BMP;
     std::vector<std::uint32_t> texels;
     std::vector<std::uint8_t> blocks;
+};
+
+// What loading one image may cost in memory, estimated from its header before
+// anything is decoded: the decoder's working copies, the decoded texels and
+// the texture. A 4096 x 4096 texture from an 8-bit PNG (about 128 MiB) fits;
+// a larger or costlier image is refused.
+constexpr std::uint64_t max_load_bytes = std::uint64_t(192) << 20;
+constexpr UINT max_texture_side = 8192;  // as the device's CreateTexture
+
+// An image's size and its decoder's peak memory per pixel, output included,
+// as the header tells them.
+struct Header {
+    UINT width = 0, height = 0;
+    std::uint64_t decode_bytes_per_pixel = 0;
 };
 
 constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1;
@@ -87,6 +103,102 @@ bool read_dds(const std::uint8_t* data, std::size_t size, Image& img) {
         img.texels[i] = v;
     }
     return true;
+}
+
+bool read_dds_header(const std::uint8_t* data, std::size_t size, Header& header) {
+    if (size < 128 || read32(data + 4) != 124) return false;
+    header.height = read32(data + 4 + 8);
+    header.width = read32(data + 4 + 12);
+    header.decode_bytes_per_pixel = 4;  // the decoded texels; the file's bytes are already in memory
+    return true;
+}
+
+// stb_image's working memory differs by format: a 16-bit PNG decodes through
+// 16-bit copies, a JPEG through per-component planes and coefficients, a
+// Radiance file through floats.
+bool read_stb_header(const std::uint8_t* data, std::size_t size, Header& header) {
+    if (size > 0x7FFFFFFF) return false;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) return false;
+    header.width = static_cast<UINT>(w);
+    header.height = static_cast<UINT>(h);
+    const bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+    const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
+    const bool hdr = size >= 2 && data[0] == '#' && data[1] == '?';
+    const bool wide = stbi_is_16_bit_from_memory(data, static_cast<int>(size)) != 0;
+    if (hdr) {
+        header.decode_bytes_per_pixel = 20;
+    } else if ((png || bmp) && !wide) {
+        header.decode_bytes_per_pixel = 8;
+    } else {
+        header.decode_bytes_per_pixel = 16;
+    }
+    return true;
+}
+
+std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t read32be(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// stb_image allocates a PNG's image data as long as a chunk claims before
+// reading it, and inflates it into a buffer that grows with whatever the
+// stream gives. So the chunks must lie within the file, and the image data
+// must inflate, within a bound its header sets, to an end.
+bool png_body_complete(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> compressed;
+    bool iphone = false;  // Apple's variant: raw deflate without the zlib header
+    std::uint64_t raw = 0, rows = 0;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint32_t length = read32be(data + at);
+        if (length > size - at - 12) return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = data + at + 8;
+        if (std::memcmp(type, "CgBI", 4) == 0) iphone = true;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+            const std::uint64_t w = read32be(body), h = read32be(body + 4);
+            const int colour = body[9] < 7 ? channels[body[9]] : 4;
+            raw = h * (1 + (w * body[8] * colour + 7) / 8);
+            rows = h;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), body, body + length);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    // Room for the image's rows, interlaced ones and a little trailing data.
+    const std::uint64_t limit = raw + 16 * rows + 65536;
+    if (raw == 0 || limit > 0x7FFFFFFF || compressed.size() > 0x7FFFFFFF) return false;
+    // Left uninitialised: only what the stream gives is ever touched.
+    std::unique_ptr<char[]> inflated(new char[static_cast<std::size_t>(limit)]);
+    const char* in = reinterpret_cast<const char*>(compressed.data());
+    const int n = static_cast<int>(compressed.size());
+    const int got = iphone ? stbi_zlib_decode_noheader_buffer(inflated.get(), static_cast<int>(limit), in, n)
+                           : stbi_zlib_decode_buffer(inflated.get(), static_cast<int>(limit), in, n);
+    return got >= 0;
+}
+
+// stb_image reads missing pixels of an uncompressed BMP or TGA as zeros; a
+// file cut short is refused instead of loading as a partly black image.
+bool body_complete(const std::uint8_t* data, std::size_t size, UINT width, UINT height) {
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return png_body_complete(data, size);
+    if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
+        const std::uint32_t offset = read32(data + 10), header = read32(data + 14);
+        const std::uint32_t bits = header == 12 ? read16(data + 24) : read16(data + 28);
+        const std::uint32_t compression = header == 12 || size < 34 ? 0 : read32(data + 30);
+        if (compression == 1 || compression == 2) return true;  // run-length coded: stb_image refuses it
+        // Any other value stb_image reads as uncompressed rows.
+        const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+        return static_cast<std::uint64_t>(offset) + stride * height <= size;
+    }
+    const bool other = (size >= 8 && data[0] == 0x89 && data[1] == 'P') || (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) ||
+                       (size >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "8BPS", 4) == 0)) ||
+                       (size >= 2 && (data[0] == 'P' || data[0] == '#'));
+    if (other || size < 18 || data[2] < 1 || data[2] > 3) return true;  // not an uncompressed TGA
+    const std::uint64_t map = data[1] ? static_cast<std::uint64_t>(read16(data + 5)) * ((data[7] + 7u) / 8) : 0;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height * ((data[16] + 7u) / 8);
+    return 18 + data[0] + map + pixels <= size;
 }
 
 bool read_stb(const std::uint8_t* data, std::size_t size, Image& img) {
@@ -178,9 +290,33 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (!device || !src || size == 0 || !out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     const auto* bytes = static_cast<const std::uint8_t*>(src);
-    Image img;
     const bool dds = size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
+
+    // The header first: an image too large to load is refused before decoding.
+    Header header;
+    if (!(dds ? read_dds_header(bytes, size, header) : read_stb_header(bytes, size, header))) {
+        return D3DXERR_INVALIDDATA;
+    }
+    if (header.width == 0 || header.height == 0 || header.width > max_texture_side ||
+        header.height > max_texture_side) {
+        return D3DXERR_INVALIDDATA;
+    }
+    {
+        const UINT tw = target_size(width, header.width), th = target_size(height, header.height);
+        if (tw == 0 || th == 0 || tw > max_texture_side || th > max_texture_side) return D3DERR_INVALIDCALL;
+        const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
+        // The device keeps a texture's texels as 32 bits each, and its blocks too when compressed.
+        const std::uint64_t texture = static_cast<std::uint64_t>(tw) * th * (4 + 1);
+        const std::uint64_t decoding = pixels * header.decode_bytes_per_pixel;
+        const std::uint64_t creating = pixels * 4 + texture;
+        if (std::max(decoding, creating) > max_load_bytes) return D3DERR_OUTOFVIDEOMEMORY;
+    }
+
+    if (!dds && !body_complete(bytes, size, header.width, header.height)) return D3DXERR_INVALIDDATA;
+
+    Image img;
     if (!(dds ? read_dds(bytes, size, img) : read_stb(bytes, size, img))) return D3DXERR_INVALIDDATA;
+    if (img.width != header.width || img.height != header.height) return D3DXERR_INVALIDDATA;
 
     // The texture's format: the file's own (as near as a texture can hold it) or the one asked for.
     D3DFORMAT tex_format = format;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,14 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name_or_data, unsigned 
     }
     Decoded_Sound decoded;
     std::string why;
-    if (!decode_sound_file(bytes, size, decoded, why)) {
-        s.error = FMOD_ERR_FILE_FORMAT;
+    try {
+        if (!decode_sound_file(bytes, size, decoded, why)) {
+            s.error = FMOD_ERR_FILE_FORMAT;
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // Like the real call: no sample, an error code, nothing thrown.
+        s.error = FMOD_ERR_MEMORY;
         return nullptr;
     }
     if (inputmode & FSOUND_FORCEMONO && decoded.pcm->channels == 2) {

@@ -13,27 +13,34 @@ namespace vemo_platform {
 
 namespace {
 
-// Longest piece a module is rendered to; endless modules stop here.
-constexpr int module_seconds_limit = 600;
 constexpr int module_rate = 44100;
+const char* const too_long = "sound longer than the decoder's limit";
 
-// Interleaved samples of any channel count become mono or stereo: more than
-// two channels are averaged to mono.
-Pcm_Ptr make_pcm(std::vector<std::int16_t>&& samples, int channels) {
-    Pcm_Ptr pcm = std::make_shared<Pcm_Data>();
-    if (channels <= 2) {
-        pcm->samples = std::move(samples);
-        pcm->channels = channels;
-        return pcm;
+// Appends interleaved frames; more than two channels are averaged to mono.
+// False, adding nothing, when the sound would grow past max_decoded_bytes.
+bool append_frames(std::vector<std::int16_t>& out, const std::int16_t* in, std::size_t frames, int channels) {
+    const std::size_t kept = channels <= 2 ? static_cast<std::size_t>(channels) : 1;
+    if (frames > max_decoded_bytes / sizeof(std::int16_t) / kept ||
+        (out.size() + frames * kept) * sizeof(std::int16_t) > max_decoded_bytes) {
+        return false;
     }
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    pcm->samples.resize(frames);
+    if (channels <= 2) {
+        out.insert(out.end(), in, in + frames * kept);
+        return true;
+    }
     for (std::size_t f = 0; f < frames; ++f) {
         int sum = 0;
-        for (int c = 0; c < channels; ++c) sum += samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-        pcm->samples[f] = static_cast<std::int16_t>(sum / channels);
+        for (int c = 0; c < channels; ++c) sum += in[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+        out.push_back(static_cast<std::int16_t>(sum / channels));
     }
-    pcm->channels = 1;
+    return true;
+}
+
+// Samples appended by append_frames, as mono or stereo.
+Pcm_Ptr make_pcm(std::vector<std::int16_t>&& samples, int channels) {
+    Pcm_Ptr pcm = std::make_shared<Pcm_Data>();
+    pcm->samples = std::move(samples);
+    pcm->channels = channels <= 2 ? channels : 1;
     return pcm;
 }
 
@@ -94,21 +101,28 @@ bool decode_ogg(const unsigned char* data, std::size_t size, Decoded_Sound& out,
         error = "Ogg Vorbis stream without channels";
         return false;
     }
+    // Nothing is sized from the stream's claimed length: the samples grow as they decode.
     std::vector<std::int16_t> samples;
-    const ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > 0 && total < (ogg_int64_t(1) << 28)) samples.reserve(static_cast<std::size_t>(total) * channels);
-    char buffer[8192];
+    std::int16_t buffer[4096];
     int section = 0;
+    bool fits = true;
+    std::size_t raw = 0;
     for (;;) {
-        long got = ov_read(&vf, buffer, sizeof buffer, &section);
+        long got = ov_read(&vf, reinterpret_cast<char*>(buffer), sizeof buffer, &section);
         if (got == OV_HOLE) continue;  // a gap in the data: go on after it
         if (got <= 0) break;
-        const std::size_t at = samples.size();
-        samples.resize(at + static_cast<std::size_t>(got) / 2);
-        std::memcpy(samples.data() + at, buffer, static_cast<std::size_t>(got) & ~std::size_t(1));
+        const std::size_t frames = static_cast<std::size_t>(got) / 2 / static_cast<std::size_t>(channels);
+        raw += static_cast<std::size_t>(got);
+        if (raw > max_raw_decoded_bytes || !append_frames(samples, buffer, frames, channels)) {
+            fits = false;
+            break;
+        }
     }
     ov_clear(&vf);
-    samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
+    if (!fits) {
+        error = too_long;
+        return false;
+    }
     if (samples.empty()) {
         error = "Ogg Vorbis stream holds no sound";
         return false;
@@ -164,9 +178,10 @@ bool decode_wav(const unsigned char* data, std::size_t size, Decoded_Sound& out,
         error = "WAV file holds no sound";
         return false;
     }
-    std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
+    std::vector<std::int16_t> raw(static_cast<std::size_t>(channels));
+    std::vector<std::int16_t> samples;
     const int bytes = bits / 8;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i) {
         const unsigned char* s = pcm + i * static_cast<std::size_t>(bytes);
         std::int32_t v;
         if (is_float) {
@@ -176,7 +191,7 @@ bool decode_wav(const unsigned char* data, std::size_t size, Decoded_Sound& out,
             if (!(f == f)) f = 0.0f;
             v = static_cast<std::int32_t>(std::max(-1.0f, std::min(1.0f, f)) * 32767.0f);
         } else if (bits == 8) {
-            v = (static_cast<int>(s[0]) - 128) << 8;
+            v = (static_cast<int>(s[0]) - 128) * 256;  // a shift would be undefined below 128
         } else if (bits == 16) {
             v = static_cast<std::int16_t>(le16(s));
         } else if (bits == 24) {
@@ -184,7 +199,12 @@ bool decode_wav(const unsigned char* data, std::size_t size, Decoded_Sound& out,
         } else {
             v = static_cast<std::int16_t>(le16(s + 2));
         }
-        samples[i] = static_cast<std::int16_t>(v);
+        raw[i % static_cast<std::size_t>(channels)] = static_cast<std::int16_t>(v);
+        if (i % static_cast<std::size_t>(channels) + 1 == static_cast<std::size_t>(channels) &&
+            !append_frames(samples, raw.data(), 1, channels)) {
+            error = too_long;
+            return false;
+        }
     }
     out.pcm = make_pcm(std::move(samples), channels);
     out.rate = rate;
@@ -218,25 +238,29 @@ bool decode_mp3(const unsigned char* data, std::size_t size, Decoded_Sound& out,
     std::vector<std::int16_t> samples;
     long rate = 0;
     int channels = 0;
+    bool fits = true;
     if (mpg123_open_feed(mh) == MPG123_OK && mpg123_feed(mh, data, size) == MPG123_OK) {
-        unsigned char buffer[16384];
+        std::int16_t buffer[8192];
         for (;;) {
             std::size_t done = 0;
-            int r = mpg123_read(mh, buffer, sizeof buffer, &done);
+            int r = mpg123_read(mh, reinterpret_cast<unsigned char*>(buffer), sizeof buffer, &done);
             if (r == MPG123_NEW_FORMAT) {
                 int encoding = 0;
                 mpg123_getformat(mh, &rate, &channels, &encoding);
             }
-            if (done > 0 && channels > 0) {
-                const std::size_t at = samples.size();
-                samples.resize(at + done / 2);
-                std::memcpy(samples.data() + at, buffer, done & ~std::size_t(1));
+            if (done > 0 && channels > 0 &&
+                !append_frames(samples, buffer, done / 2 / static_cast<std::size_t>(channels), channels)) {
+                fits = false;
+                break;
             }
             if (r != MPG123_OK && r != MPG123_NEW_FORMAT) break;  // need more (all fed), done or an error
         }
     }
     mpg123_delete(mh);
-    if (channels > 0) samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
+    if (!fits) {
+        error = too_long;
+        return false;
+    }
     if (samples.empty() || rate <= 0) {
         error = "not a decodable MP3 stream";
         return false;
@@ -264,7 +288,8 @@ bool decode_module(const unsigned char* data, std::size_t size, Decoded_Sound& o
     if (xmp_start_player(ctx, module_rate, 0) == 0) {
         const std::size_t limit = static_cast<std::size_t>(module_rate) * module_seconds_limit * 2;
         std::int16_t buffer[4096];
-        // One pass through the song: the player ends at its first loop back.
+        // One pass through the song: the player ends at its first loop back,
+        // or the time limit does.
         while (samples.size() < limit && xmp_play_buffer(ctx, buffer, sizeof buffer, 1) == 0) {
             samples.insert(samples.end(), buffer, buffer + sizeof buffer / sizeof buffer[0]);
         }

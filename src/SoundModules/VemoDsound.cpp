@@ -3,8 +3,9 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "VemoContainerFile.h"
 #include "VemoDsoundManager.h"
@@ -20,6 +21,11 @@ using namespace vemo_platform;
 
 namespace {
 const char* const source_file = "src/SoundModules/VemoDsound";
+
+// The most decoded sound one sound effect holds: 64 MiB of 16-bit PCM, about
+// six minutes of 44.1 kHz stereo. A stream claiming more is refused before
+// anything is decoded.
+constexpr std::uint64_t max_sound_bytes = std::uint64_t(64) << 20;
 }  // namespace
 
 DSound::DSound(const std::string& name, const std::string& filename, const std::string& resource_group,
@@ -92,8 +98,31 @@ bool DSound::load_ogg_sound(const std::string& filename, const std::string& grou
     format.nAvgBytesPerSec = channels * 2 * rate;
     format.cbSize = 0;
 
-    const DWORD bytes = static_cast<DWORD>(ov_pcm_total(&vf, -1)) * channels * 2;
+    // The stream's claimed length is only a claim: it is checked against the
+    // limit in full (never cut to 32 bits), and memory follows what decodes.
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    if (frames < 0 || static_cast<std::uint64_t>(frames) > max_sound_bytes ||
+        static_cast<std::uint64_t>(frames) * channels * 2 > max_sound_bytes) {
+        ov_clear(&vf);
+        provider->unload_raw_data_container(container);
+        return false;
+    }
+    const DWORD bytes = static_cast<DWORD>(frames) * channels * 2;
     size_ = bytes;
+
+    std::vector<char> pcm;
+    char piece[16384];
+    int section = 0;
+    while (pcm.size() < bytes) {
+        const std::size_t left = bytes - pcm.size();
+        const long got = ov_read(&vf, piece, static_cast<int>(std::min(left, sizeof piece)), &section);
+        if (got <= 0) break;
+        pcm.insert(pcm.end(), piece, piece + got);
+    }
+    ov_clear(&vf);  // closes the stream, which deletes the cursor
+    provider->unload_raw_data_container(container);
+    // A stream that ends before its claimed length fails, as a buffer it did not fill would.
+    if (pcm.size() != bytes) return false;
 
     DSBUFFERDESC desc;
     std::memset(&desc, 0, sizeof desc);
@@ -106,33 +135,15 @@ bool DSound::load_ogg_sound(const std::string& filename, const std::string& grou
     IDirectSound* ds = manager_ ? manager_->get_direct_sound() : nullptr;
     if (!ds || FAILED(ds->CreateSoundBuffer(&desc, &buffer_, nullptr)) || !buffer_) {
         buffer_ = nullptr;
-        ov_clear(&vf);
-        provider->unload_raw_data_container(container);
         return false;
     }
 
     void* region = nullptr;
     DWORD region_bytes = 0;
-    if (FAILED(buffer_->Lock(0, bytes, &region, &region_bytes, nullptr, nullptr, 0))) {
-        ov_clear(&vf);
-        provider->unload_raw_data_container(container);
-        return false;
-    }
-
-    char* out = static_cast<char*>(region);
-    DWORD done = 0;
-    int section = 0;
-    while (done < region_bytes) {
-        const DWORD left = region_bytes - done;
-        const long got = ov_read(&vf, out + done, static_cast<int>(std::min<DWORD>(left, INT_MAX)), &section);
-        if (got <= 0) break;
-        done += static_cast<DWORD>(got);
-    }
-
+    if (FAILED(buffer_->Lock(0, bytes, &region, &region_bytes, nullptr, nullptr, 0))) return false;
+    std::memcpy(region, pcm.data(), std::min<std::size_t>(region_bytes, pcm.size()));
     buffer_->Unlock(region, region_bytes, nullptr, 0);
-    ov_clear(&vf);  // closes the stream, which deletes the cursor
-    provider->unload_raw_data_container(container);
-    return done == region_bytes;
+    return region_bytes == bytes;
 }
 
 bool DSound::load_wav_sound(const std::string&, const std::string&) { return false; }

@@ -17,6 +17,10 @@ namespace vemo {
 
 using namespace vemo_platform;
 
+// The class gives the value; this is the one definition a game links to when
+// it takes the constant's address or binds it to a reference (std::min).
+const int DSound_Manager::MAX_CHANNELS;
+
 namespace {
 const char* const source_file = "src/SoundModules/VemoDsoundManager";
 

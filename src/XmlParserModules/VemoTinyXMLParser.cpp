@@ -10,6 +10,7 @@
 #include "VemoRawDataContainer.h"
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
+#include "VemoTinyXMLScanner.h"
 #include "VemoXmlAttributes.h"
 #include "VemoXmlHandler.h"
 
@@ -19,54 +20,10 @@ namespace {
 const char* const source_file = "src/XmlParserModules/VemoTinyXMLParser";
 
 // TinyXML parses, and frees, nested elements recursively, so a document nested
-// deeply enough overflows the stack. No definition file comes near this depth.
-const int max_element_depth = 1024;
-
-// Skips past the first occurrence of end at or after p; null when there is none.
-const char* skip_past(const char* p, const char* end) {
-    const char* found = std::strstr(p, end);
-    return found ? found + std::strlen(end) : nullptr;
-}
-
-// A lexical pass over the markup: whether start tags nest deeper than limit.
-// Malformed markup it cannot follow is left for TinyXML to reject.
-bool nests_deeper_than(const char* p, int limit) {
-    int depth = 0;
-    while ((p = std::strchr(p, '<')) != nullptr) {
-        if (std::strncmp(p, "<!--", 4) == 0) {
-            p = skip_past(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = skip_past(p + 9, "]]>");
-        } else if (p[1] == '?' || p[1] == '!') {
-            // Declarations and other markup end at the first '>', as TinyXML reads them.
-            p = skip_past(p + 2, ">");
-        } else if (p[1] == '/') {
-            if (depth > 0) --depth;
-            p = skip_past(p + 2, ">");
-        } else {
-            // A start tag: find its end outside quoted attribute values.
-            ++p;
-            char quote = 0;
-            char last = 0;
-            while (*p != '\0' && (quote != 0 || *p != '>')) {
-                if (quote != 0) {
-                    if (*p == quote) quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '<') {
-                    break;  // broken tag; TinyXML reports it
-                }
-                if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') last = *p;
-                ++p;
-            }
-            if (*p != '>') return false;
-            if (last != '/' && ++depth > limit) return true;
-            ++p;
-        }
-        if (p == nullptr) return false;
-    }
-    return false;
-}
+// deeply enough overflows the stack; it checks each attribute of an element
+// against all earlier ones; its tree takes about 200 bytes a node. No
+// definition file comes near these limits.
+const TinyXml_Scanner::Limits limits = {1024, 1024, 500000};
 // Names the file being read in the engine's warnings while it is read.
 struct File_Scope {
     File_Scope(const Xml_Handler& handler, const std::string& filename, const std::string& group) {
@@ -92,15 +49,16 @@ void TinyXml_Parser::parse_xml_file(Xml_Handler& handler, const std::string& fil
     const File_Scope scope(handler, filename, resource_group);
 
     try {
-        // The file's bytes, a line feed and a terminating zero.
+        // The file's bytes, a line feed and a terminating zero, then three more
+        // zero bytes: TinyXML may step that far past the end (see the scanner).
         const std::size_t size = static_cast<std::size_t>(container.get_size());
-        std::unique_ptr<char[]> buffer(new char[size + 2]);
+        std::unique_ptr<char[]> buffer(new char[size + 5]);
         if (size != 0) std::memcpy(buffer.get(), container.get_data_ptr(), size);
         buffer[size] = '\n';
-        buffer[size + 1] = '\0';
+        std::memset(buffer.get() + size + 1, 0, 4);
 
         TiXmlDocument document;
-        if (nests_deeper_than(buffer.get(), max_element_depth) || document.Parse(buffer.get()) == nullptr) {
+        if (TinyXml_Scanner::scan(buffer.get(), limits).over_limit || document.Parse(buffer.get()) == nullptr) {
             throw xml_error(filename + " an error occurred while parsing the xml document ", __LINE__,
                             source_file);
         }

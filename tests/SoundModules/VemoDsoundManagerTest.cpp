@@ -1,5 +1,6 @@
 #include "VemoDsoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SoundModules/EngineAudio.h"
@@ -41,6 +42,16 @@ protected:
 };
 
 }  // namespace
+
+// A game that takes the constant's address, or binds it to a reference as
+// std::min does, needs its definition in the library: without one this file
+// does not link.
+TEST(DSound_Manager_Channels, TheChannelCountIsAnObjectAGameCanReferTo) {
+    const int* volatile address = &DSound_Manager::MAX_CHANNELS;
+    EXPECT_EQ(*address, 32);
+    const int& bound = std::min(DSound_Manager::MAX_CHANNELS, 40);
+    EXPECT_EQ(bound, 32);
+}
 
 TEST(DSound_Manager_Volume, VolumeToDb) {
     struct Case { double x; int db; };

@@ -167,3 +167,28 @@ TEST(DSound_Callbacks, ReadSeekTellCloseOverAContainer) {
     EXPECT_EQ(DSound::ogg_close(nullptr), -1);
     EXPECT_EQ(DSound::ogg_close(cursor), 0);  // deletes the cursor
 }
+
+// A stream's claimed length is checked whole against the limit before
+// anything is decoded: 2^32 + 88200 frames (which cut to 32 bits is the
+// stream's true length) and 2^26 stereo frames (256 MB) fail; so do 255
+// channels, which DirectSound buffers cannot hold.
+TEST_F(DSound_Resource_Test, ClaimsPastTheLimitFailAndNeverWrap) {
+    const std::vector<std::string> files = {"claims_2e32_frames.ogg", "claims_2e26_frames.ogg",
+                                            "claims_255_channels.ogg"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::filesystem::copy_file(std::filesystem::path(VEMO_TEST_DATA_DIR) / "hostile" / files[i], dir_ / files[i]);
+        sound_file("claim" + std::to_string(i), files[i]);
+    }
+    initialise();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        DSound* s = sound("claim" + std::to_string(i));
+        try {
+            s->load();
+            ADD_FAILURE() << files[i] << " loaded, " << s->get_size() << " bytes";
+        } catch (const sound_error& e) {
+            EXPECT_EQ(std::string(e.what()), files[i] + " Load ogg sound failed.");
+        }
+        EXPECT_FALSE(s->is_loaded());
+        EXPECT_EQ(s->get_sound_buffer(), nullptr);
+    }
+}

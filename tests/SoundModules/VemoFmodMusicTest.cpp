@@ -256,3 +256,24 @@ TEST_F(Fmod_Music_Test, PiecesNumberedPastTheChannelsStillPlay) {
     EXPECT_FALSE(high->is_playing());
     EXPECT_TRUE(low->is_playing());
 }
+
+// What a music file claims sizes nothing: 255 channels claiming 2^28 - 1
+// frames load what they hold; a piece decoding past the limit fails with the
+// load error rather than std::bad_alloc or a piece cut short.
+TEST_F(Fmod_Music_Test, ClaimsSizeNothingAndTheLimitIsTheLoadError) {
+    for (const char* f : {"claims_255_channels.ogg", "longer_than_limit.ogg"}) {
+        std::filesystem::copy_file(std::filesystem::path(VEMO_TEST_DATA_DIR) / "hostile" / f, dir_ / f);
+    }
+    music_file("wide", "claims_255_channels.ogg");
+    music_file("long", "longer_than_limit.ogg");
+    initialise();
+    piece("wide")->load();
+    EXPECT_TRUE(piece("wide")->is_loaded());
+    try {
+        piece("long")->load();
+        ADD_FAILURE() << "loaded";
+    } catch (const sound_error& e) {
+        EXPECT_EQ(std::string(e.what()), "longer_than_limit.ogg music load failed");
+    }
+    EXPECT_FALSE(piece("long")->is_loaded());
+}

@@ -186,3 +186,43 @@ TEST_F(TinyXmlParserTest, NestingTooDeepForTheStackIsAParseError) {
               "f.xml an error occurred while parsing the xml document ");
     EXPECT_EQ(provider_.unloads, provider_.loads);
 }
+
+// Documents that once reached TinyXML's recursion (and overflowed the stack)
+// because the depth check read the markup differently from TinyXML, and
+// documents whose tree or attribute checks would cost without bound.
+TEST_F(TinyXmlParserTest, HostileDocumentsAreParseErrors) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string deep = repeat("<a>", 100000);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"behind an unknown tag", "<1 <x>" + deep},
+        {"inside an element after an unknown tag", "<r><1 <x>" + deep},
+        {"end tags a UTF-8 lead byte swallows", "<?xml version=\"1.0\"?>" + repeat("<a>\xE0</a>", 100000)},
+        {"end tags a character reference swallows", repeat("<a>&#</a>#;", 100000)},
+        {"end tags a hexadecimal reference swallows", repeat("<a>&#x</a>x;", 100000)},
+        {"more elements than the tree may hold", "<r>" + repeat("<a/>", 600000) + "</r>"},
+        {"more attributes than one element may hold", [] {
+             std::string s = "<a";
+             for (int i = 0; i < 5000; ++i) s += " x" + std::to_string(i) + "=''";
+             return s + "/>";
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_error(c.text), "f.xml an error occurred while parsing the xml document ") << c.what;
+    }
+    EXPECT_EQ(provider_.unloads, provider_.loads);
+    // A UTF-8 lead byte at the end of the file: TinyXML steps past the text's
+    // end, into the zero bytes after it.
+    EXPECT_EQ(parse_error("<?xml version=\"1.0\"?><a x=\"\xF0"), "f.xml an error occurred while parsing the xml document ");
+    // Within the limits all is delivered.
+    std::string wide = "<a";
+    for (int i = 0; i < 1000; ++i) wide += " x" + std::to_string(i) + "=''";
+    EXPECT_EQ(parse(wide + "/>").size(), 2u);
+}

@@ -1,11 +1,23 @@
-// audiogen <dir>: writes the audio test fixtures into dir.
+// audiogen <dir> [<hostile dir>]: writes the audio test fixtures into dir.
 //   tone440_mono22050.ogg     0.5 s of a 440 Hz sine, mono, 22050 Hz
 //   tone1000_stereo44100.ogg  22050 frames of 1000 Hz (left) and 500 Hz (right), 44100 Hz
 //   truncated.ogg             2 s of the stereo tones, cut after the first 60 % of its bytes
 //   tone440_mono22050.wav     the mono tone as a 16-bit WAV file
+// and, given a second directory, the crafted sound files of the hostile-file tests:
+//   claims_2e32_frames.ogg    4 s of the mono tone, the last page claiming 2^32 + 88200 frames
+//   claims_2e26_frames.ogg    1 s of the stereo tones, the last page claiming 2^26 frames
+//   claims_255_channels.ogg   255 channels of 300000 silent frames at 8000 Hz, claiming 2^28 - 1 frames
+// (a claim stands on the last page of a stream of more than one audio page:
+// on the first, a decoder takes it for samples trimmed off the start)
+//   longer_than_limit.ogg     17 million frames of stereo silence at 8000 Hz (68 MB decoded)
+//   many_channels_over_limit.ogg  255 channels of 600000 silent frames at 8000 Hz (306 MB decoded)
+//   eight_bit.wav             an 8-bit WAV ramp through every sample value
+//   slow_module.mod           a 2 KB ProTracker module whose one pass lasts 85 minutes
+#include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,10 +27,11 @@ namespace {
 
 const double pi = 3.14159265358979323846;
 
-std::vector<unsigned char> encode(int channels, int rate, int frames, double f_left, double f_right) {
+std::vector<unsigned char> encode(int channels, int rate, int frames, double f_left, double f_right,
+                                  float quality = 0.6f) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.6f) != 0) std::exit(2);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) std::exit(2);
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -49,6 +62,7 @@ std::vector<unsigned char> encode(int channels, int rate, int frames, double f_l
                 const double t = static_cast<double>(done + i) / rate;
                 buf[0][i] = static_cast<float>(0.5 * std::sin(2 * pi * f_left * t));
                 if (channels > 1) buf[1][i] = static_cast<float>(0.5 * std::sin(2 * pi * f_right * t));
+                for (int c = 2; c < channels; ++c) buf[c][i] = 0.0f;
             }
             vorbis_analysis_wrote(&vd, n);
             done += n;
@@ -108,11 +122,89 @@ std::vector<unsigned char> wav(int rate, int frames, double freq) {
     return v;
 }
 
+// The stream with its last page's granule position (the stream's length in
+// frames, as a decoder reads it) set to frames, and the page's CRC made good.
+std::vector<unsigned char> claiming(std::vector<unsigned char> file, ogg_int64_t frames) {
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 27 <= file.size();) {
+        last = at;
+        const std::size_t segments = file[at + 26];
+        std::size_t body = 0;
+        for (std::size_t k = 0; k < segments; ++k) body += file[at + 27 + k];
+        at += 27 + segments + body;
+    }
+    for (int i = 0; i < 8; ++i) file[last + 6 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(frames) >> (8 * i));
+    ogg_page page;
+    page.header = file.data() + last;
+    page.header_len = 27 + file[last + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(file.size() - last) - page.header_len;
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
+std::vector<unsigned char> eight_bit_wav() {
+    std::vector<unsigned char> v = {'R', 'I', 'F', 'F'};
+    put32(v, 36 + 256);
+    for (char c : std::string("WAVEfmt ")) v.push_back(static_cast<unsigned char>(c));
+    put32(v, 16);
+    put16(v, 1);
+    put16(v, 1);
+    put32(v, 8000);
+    put32(v, 8000);
+    put16(v, 1);
+    put16(v, 8);
+    for (char c : std::string("data")) v.push_back(static_cast<unsigned char>(c));
+    put32(v, 256);
+    for (int i = 0; i < 256; ++i) v.push_back(static_cast<unsigned char>(i));
+    return v;
+}
+
+// Four channels, one looping square-wave sample struck on the first row;
+// speed 31 ticks a row at 125 BPM (0.62 s a row) through 128 orders of the
+// one pattern: one pass takes 5079 s.
+std::vector<unsigned char> slow_module() {
+    std::vector<unsigned char> m(20, 0);
+    const std::string title = "slow";
+    std::copy(title.begin(), title.end(), m.begin());
+    for (int s = 0; s < 31; ++s) {
+        unsigned char h[30] = {};
+        if (s == 0) {
+            h[23] = 16;  // length in words
+            h[25] = 64;  // volume
+            h[29] = 16;  // loop length in words
+        }
+        m.insert(m.end(), h, h + 30);
+    }
+    m.push_back(128);  // song length
+    m.push_back(127);  // restart
+    m.insert(m.end(), 128, 0);
+    for (char c : std::string("M.K.")) m.push_back(static_cast<unsigned char>(c));
+    std::vector<unsigned char> pattern(64 * 4 * 4, 0);
+    pattern[0] = 428 >> 8;
+    pattern[1] = 428 & 0xFF;
+    pattern[2] = 0x1F;  // sample 1, effect F (speed)
+    pattern[3] = 0x1F;  // 31 ticks a row
+    m.insert(m.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < 32; ++i) m.push_back(static_cast<unsigned char>(i < 16 ? 100 : 156));
+    return m;
+}
+
+void write_hostile(const std::string& dir) {
+    write(dir + "claims_2e32_frames.ogg", claiming(encode(1, 22050, 88200, 440, 0), (ogg_int64_t(1) << 32) + 88200));
+    write(dir + "claims_2e26_frames.ogg", claiming(encode(2, 44100, 44100, 1000, 500), ogg_int64_t(1) << 26));
+    write(dir + "claims_255_channels.ogg", claiming(encode(255, 8000, 300000, 0, 0, 0.0f), (ogg_int64_t(1) << 28) - 1));
+    write(dir + "longer_than_limit.ogg", encode(2, 8000, 17000000, 0, 0, 0.0f));
+    write(dir + "many_channels_over_limit.ogg", encode(255, 8000, 600000, 0, 0, 0.0f));
+    write(dir + "eight_bit.wav", eight_bit_wav());
+    write(dir + "slow_module.mod", slow_module());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: audiogen <dir>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: audiogen <dir> [<hostile dir>]\n");
         return 1;
     }
     const std::string dir = std::string(argv[1]) + "/";
@@ -123,5 +215,6 @@ int main(int argc, char** argv) {
     longer.resize(longer.size() * 6 / 10);
     write(dir + "truncated.ogg", longer);
     write(dir + "tone440_mono22050.wav", wav(22050, 11025, 440));
+    if (argc == 3) write_hostile(std::string(argv[2]) + "/");
     return 0;
 }

@@ -421,3 +421,53 @@ TEST_F(D3D9DeviceTest, GoldenGouraudAndTexturedTriangles) {
 }
 
 }  // namespace
+
+// A vertex with a coordinate that is not finite, a non-positive rhw or a
+// position beyond what the rasterizer's arithmetic holds makes its triangle
+// or line draw nothing, textured or not; nothing reaches a float-to-integer
+// conversion out of range.
+TEST_F(D3D9DeviceTest, PrimitivesWithUndrawableVerticesDrawNothing) {
+    IDirect3DTexture9* tex = make_texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    const float nan = NAN, inf = INFINITY;
+    struct Case {
+        const char* what;
+        TVertex bad;
+    };
+    const Case cases[] = {
+        {"u NaN", {40, 2, 0, 1, 0xFFFFFFFF, nan, 0}},
+        {"v infinite", {40, 2, 0, 1, 0xFFFFFFFF, 0, inf}},
+        {"z NaN", {40, 2, nan, 1, 0xFFFFFFFF, 0, 0}},
+        {"rhw infinite", {40, 2, 0, inf, 0xFFFFFFFF, 0, 0}},
+        {"rhw negative", {40, 2, 0, -1, 0xFFFFFFFF, 0, 0}},
+        {"x beyond the range", {1e7f, 2, 0, 1, 0xFFFFFFFF, 0, 0}},
+        {"y NaN", {40, nan, 0, 1, 0xFFFFFFFF, 0, 0}},
+    };
+    for (bool textured : {false, true}) {
+        dev_->SetTexture(0, textured ? tex : nullptr);
+        for (const Case& c : cases) {
+            dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            draw(D3DPT_TRIANGLELIST, {{2, 2, 0, 1, 0xFFFFFFFF, 0, 0}, c.bad, {2, 40, 0, 1, 0xFFFFFFFF, 0, 0}}, 1);
+            draw(D3DPT_LINELIST, {{1, 50, 0, 1, 0xFFFFFFFF, 0, 0}, c.bad}, 1);
+            EXPECT_EQ(covered(0xFFFFFF), 0) << c.what << (textured ? " textured" : "");
+        }
+    }
+    // Huge but finite texture coordinates are drawable, on the general path
+    // (SELECTARG1) and the fast one (MODULATE), point or bilinear.
+    dev_->SetTexture(0, tex);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    for (DWORD op : {D3DTOP_SELECTARG1, D3DTOP_MODULATE}) {
+        dev_->SetTextureStageState(0, D3DTSS_COLOROP, op);
+        for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+            dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            dev_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            draw(D3DPT_TRIANGLELIST,
+                 {{2, 2, 0, 1, 0xFFFFFFFF, -3e38f, 1e30f}, {40, 2, 0, 1, 0xFFFFFFFF, 3e38f, 0},
+                  {2, 40, 0, 1, 0xFFFFFFFF, 0, -1e20f}},
+                 1);
+            EXPECT_GT(covered(0xFFFFFF), 0) << "op " << op << " filter " << filter;
+        }
+    }
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+}

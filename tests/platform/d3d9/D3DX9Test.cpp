@@ -160,6 +160,105 @@ TEST_F(D3DX9Test, BadDataFails) {
     EXPECT_EQ(load(png, D3DFMT_A8R8G8B8, &tex, nullptr), D3DXERR_INVALIDDATA);
 }
 
+// A PNG whose header claims w x h with the given bit depth and colour type,
+// followed by data that does not decode.
+std::vector<std::uint8_t> png_claiming(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(n >> s));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        out.insert(out.end(), 4, 0);  // stb_image does not check the CRC
+    };
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {w, h}) {
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    }
+    ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF});
+    chunk("IEND", {});
+    return out;
+}
+
+// The 3 x 2 JPEG with its frame header claiming w x h.
+std::vector<std::uint8_t> jpeg_claiming(std::uint16_t w, std::uint16_t h) {
+    std::vector<std::uint8_t> out = encode("jpg");
+    for (std::size_t i = 0; i + 8 < out.size(); ++i) {
+        if (out[i] == 0xFF && out[i + 1] == 0xC0) {
+            out[i + 5] = static_cast<std::uint8_t>(h >> 8);
+            out[i + 6] = static_cast<std::uint8_t>(h);
+            out[i + 7] = static_cast<std::uint8_t>(w >> 8);
+            out[i + 8] = static_cast<std::uint8_t>(w);
+            break;
+        }
+    }
+    return out;
+}
+
+// A 54-byte BMP header claiming w x h at 24 bits, with no pixels after it.
+std::vector<std::uint8_t> bmp_claiming(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out(54, 0);
+    auto put = [&](int at, std::uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, 54);
+    put(10, 54);
+    put(14, 40);
+    put(18, w);
+    put(22, h);
+    out[26] = 1;
+    out[28] = 24;
+    return out;
+}
+
+// An uncompressed 24-bit TGA of w x h holding the given number of pixel bytes.
+std::vector<std::uint8_t> tga(std::uint16_t w, std::uint16_t h, std::size_t pixel_bytes) {
+    std::vector<std::uint8_t> out(18 + pixel_bytes, 0x40);
+    std::fill(out.begin(), out.begin() + 18, 0);
+    out[2] = 2;
+    std::memcpy(out.data() + 12, &w, 2);
+    std::memcpy(out.data() + 14, &h, 2);
+    out[16] = 24;
+    return out;
+}
+
+// An image whose header promises more than a texture may cost (its decoding,
+// its texels and the texture together) is refused before any decoding: the
+// bodies here do not decode, so only the header can have refused them.
+TEST_F(D3DX9Test, ImagesTooCostlyToLoadAreRefusedFromTheirHeader) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"8-bit RGBA PNG of 4096 x 4096: within the limit, decoded, and bad",
+         png_claiming(4096, 4096, 8, 6), D3DXERR_INVALIDDATA},
+        {"8-bit RGBA PNG of 8192 x 8192", png_claiming(8192, 8192, 8, 6), D3DERR_OUTOFVIDEOMEMORY},
+        {"4097 x 4097 rounds up to an 8192 x 8192 texture", png_claiming(4097, 4097, 8, 6), D3DERR_OUTOFVIDEOMEMORY},
+        {"16-bit RGBA PNG of 4096 x 4096", png_claiming(4096, 4096, 16, 6), D3DERR_OUTOFVIDEOMEMORY},
+        {"8-bit RGB PNG of 8192 x 2048: within the limit", png_claiming(8192, 2048, 8, 2), D3DXERR_INVALIDDATA},
+        {"PNG wider than any texture", png_claiming(16384, 1, 8, 6), D3DXERR_INVALIDDATA},
+        {"JPEG of 4096 x 4096", jpeg_claiming(4096, 4096), D3DERR_OUTOFVIDEOMEMORY},
+        {"BMP of 16384 x 32000", bmp_claiming(16384, 32000), D3DXERR_INVALIDDATA},
+        {"BMP of 4096 x 4096 with no pixels", bmp_claiming(4096, 4096), D3DXERR_INVALIDDATA},
+        {"DXT1 DDS of 8192 x 8192", dds(8192, 8192, 0x4, D3DFMT_DXT1, 0, 0, {}), D3DERR_OUTOFVIDEOMEMORY},
+        {"uncompressed TGA cut short", tga(4, 4, 47), D3DXERR_INVALIDDATA},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
+        EXPECT_EQ(load(c.file, D3DFMT_A8R8G8B8, &tex, nullptr), c.result) << c.what;
+        EXPECT_EQ(tex, nullptr) << c.what;
+    }
+    // The same TGA whole loads.
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(load(tga(4, 4, 48), D3DFMT_A8R8G8B8, &tex, nullptr), D3D_OK);
+    EXPECT_EQ(texels(tex)[0], 0xFF404040u);
+    tex->Release();
+}
+
 TEST(D3DX9Math, LookAtAndPerspectiveFollowTheirFormulas) {
     const float t = 0.2679492f;
     const float d = 400.0f / ((800.0f / 600.0f) * t) + 1.0f;

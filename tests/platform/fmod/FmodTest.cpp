@@ -1,4 +1,5 @@
 #include "fmod/Fmod.h"
+#include "fmod/FmodDecode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -177,4 +178,65 @@ TEST_F(Fmod_Test, RejectsCorruptFilesAndBadChannels) {
     EXPECT_EQ(FSOUND_LOADMEMORY, 0x8000u);
     EXPECT_EQ(FSOUND_LOOP_NORMAL, 2u);
     EXPECT_EQ(FSOUND_LOOP_OFF, 1u);
+}
+
+namespace {
+
+std::vector<char> hostile_file(const std::string& name) {
+    std::vector<char> v;
+    std::FILE* f = std::fopen((std::string(VEMO_TEST_DATA_DIR) + "/hostile/" + name).c_str(), "rb");
+    if (!f) return v;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
+    std::fclose(f);
+    return v;
+}
+
+}  // namespace
+
+// A stream's claimed length and channel count size nothing: 255 channels
+// claiming 2^28 - 1 frames (137 GB of samples) decode to what the stream
+// holds, mixed down to mono.
+TEST_F(Fmod_Test, AStreamClaimingMoreThanItHoldsDecodesWhatItHolds) {
+    const auto bytes = hostile_file("claims_255_channels.ogg");
+    ASSERT_FALSE(bytes.empty());
+    FSOUND_SAMPLE* s = load(0, bytes);
+    ASSERT_NE(s, nullptr) << FSOUND_GetError();
+    EXPECT_GE(FSOUND_Sample_GetLength(s), 300000u);
+    EXPECT_LT(FSOUND_Sample_GetLength(s), 300000u + 4096);
+    EXPECT_TRUE(FSOUND_Sample_GetMode(s) & FSOUND_MONO);
+    FSOUND_Sample_Free(s);
+}
+
+// A sound that decodes to more than the limit is refused, not cut off: more
+// stereo than the limit, or 255 channels whose mono mix would fit but whose
+// decoding alone passes the limit on work.
+TEST_F(Fmod_Test, ASoundLongerThanTheLimitIsRefused) {
+    for (const char* file : {"longer_than_limit.ogg", "many_channels_over_limit.ogg"}) {
+        const auto bytes = hostile_file(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        EXPECT_EQ(load(0, bytes), nullptr) << file;
+        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_FORMAT) << file;
+    }
+}
+
+// A module plays once through, and no longer than the documented bound: this
+// one's single pass would last 85 minutes.
+TEST_F(Fmod_Test, AModuleRendersAtMostItsBound) {
+    FSOUND_SAMPLE* s = load(0, hostile_file("slow_module.mod"));
+    ASSERT_NE(s, nullptr) << FSOUND_GetError();
+    EXPECT_NEAR(FSOUND_Sample_GetLength(s) / 44100.0, module_seconds_limit, 0.1);
+    FSOUND_Sample_Free(s);
+}
+
+// Every 8-bit value becomes (value - 128) * 256, the negative ones included.
+TEST(Fmod_Decode, EightBitWavSpansTheSixteenBitRange) {
+    const auto bytes = hostile_file("eight_bit.wav");
+    Decoded_Sound decoded;
+    std::string why;
+    ASSERT_TRUE(decode_sound_file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), decoded, why))
+        << why;
+    ASSERT_EQ(decoded.pcm->samples.size(), 256u);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(decoded.pcm->samples[static_cast<std::size_t>(i)], (i - 128) * 256) << i;
 }
