@@ -7,17 +7,22 @@
 #include "VemoRoot.h"
 #include "VemoScene.h"
 #include "VemoWindowEventUtilities.h"
-#include "d3d9/D3D9.h"
-#include "headless/HeadlessDesktop.h"
+#include "Platform.h"
+#if !defined(_WIN32)
+#  include "headless/HeadlessDesktop.h"
+#endif
 
 using namespace vemo;
+using namespace vemo_platform;
 
 namespace {
 
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#if !defined(_WIN32)
         vemo_platform::headless::reset();
+#endif
         Window_Event_Utilities::render_window_ = nullptr;
         root_ = std::make_unique<Root>("no-such-config.cfg");
         root_->initialise("camera test");
@@ -26,15 +31,17 @@ protected:
     void TearDown() override {
         scene_.reset();
         root_.reset();
+#if !defined(_WIN32)
         vemo_platform::headless::reset();
+#endif
         Window_Event_Utilities::render_window_ = nullptr;
     }
     // The view the device receives at the next frame start.
-    vemo_platform::D3DMATRIX device_view() {
+    D3DMATRIX device_view() {
         Render_System* rs = root_->render_system();
         EXPECT_TRUE(rs->begin_scene());
-        vemo_platform::D3DMATRIX m;
-        rs->device()->GetTransform(vemo_platform::D3DTS_VIEW, &m);
+        D3DMATRIX m;
+        rs->device()->GetTransform(D3DTS_VIEW, &m);
         rs->end_scene();
         return m;
     }
@@ -65,7 +72,7 @@ TEST_F(CameraTest, FirstUpdateHandsTheViewToTheRendererOnce) {
     const float custom[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
     root_->render_system()->set_view_matrix(custom);
     camera->update(0.1f);
-    vemo_platform::D3DMATRIX v = device_view();
+    D3DMATRIX v = device_view();
     EXPECT_FLOAT_EQ(v.m[3][0], -400.0f);  // the camera's view, equal to the default
     root_->render_system()->set_view_matrix(custom);
     camera->update(0.1f);

@@ -1,5 +1,9 @@
 // Root's render-targets phase with the Direct3D 9 renderer: begin the scene,
 // clear, the listeners' drawing, end the scene; a lost device skips the phase.
+// It reads and writes the back buffer, counts presents and loses the device
+// through our Linux device's own hooks: Linux only.
+#if !defined(_WIN32)
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -80,3 +84,5 @@ TEST(RootRendering, FramesAreClearedDrawnAndPresentedUntilTheDeviceIsLost) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

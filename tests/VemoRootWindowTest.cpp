@@ -56,6 +56,10 @@ protected:
         RegisterClass(&wc);
         hwnd = CreateWindow("GAMEWND", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
+    void TearDown() override {
+        DestroyWindow(hwnd);
+        Window_Fixture::TearDown();
+    }
     vemo_test::Test_Clock clock;
     HWND hwnd = nullptr;
 };
@@ -139,6 +143,8 @@ protected:
 
 }  // namespace
 
+// The headless desktop's user drags, clicks and switches activation: Linux only.
+#if !defined(_WIN32)
 TEST_F(RootWindowTest, DraggingTheCaptionMovesTheWindowWithThePointer) {
     ASSERT_EQ(rect().left, 112);
     ASSERT_EQ(rect().top, 84);
@@ -228,6 +234,8 @@ TEST_F(RootWindowTest, DeactivationIgnoredByDefaultKeepsDrawing) {
     EXPECT_EQ(renderer->calls,
               (std::vector<std::string>{"begin_scene", "clear", "end_scene", "begin_scene", "clear", "end_scene"}));
 }
+
+#endif
 
 TEST_F(RootWindowTest, ClosingTheWindowReachesTheGamesListenerWhichEndsTheLoop) {
     struct Ending_Listener : vemo::Window_Event_Listener {

@@ -13,12 +13,32 @@ using vemo_test::Recording_Listener;
 
 namespace {
 
+// A key message's lParam bits: Alt held (the context code), the key going up
+// (the transition state).
+constexpr LPARAM alt_down = LPARAM(1) << 29;
+constexpr LPARAM key_up = LPARAM(1) << 31;
+
+// Puts the pointer on the screen: the headless desktop's user on Linux.
+void move_pointer(int x, int y) {
+#if defined(_WIN32)
+    SetCursorPos(x, y);
+#else
+    headless::move_pointer(x, y);
+#endif
+}
+
 // A hook in front of the engine's procedure (window subclassing) that sees the
 // system commands the default procedure sends.
 WNDPROC engine_proc = nullptr;
 std::vector<WPARAM> system_commands;
 LRESULT command_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_SYSCOMMAND) system_commands.push_back(wparam & 0xFFF0);
+    if (message == WM_SYSCOMMAND) {
+        system_commands.push_back(wparam & 0xFFF0);
+#if defined(_WIN32)
+        // The real system menu would run its own modal loop.
+        if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
+#endif
+    }
     return CallWindowProc(engine_proc, hwnd, message, wparam, lparam);
 }
 
@@ -82,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Notification_Case{"Deactivate", WM_ACTIVATE, WA_INACTIVE, "activation", 0}),
     [](const ::testing::TestParamInfo<Notification_Case>& info) { return std::string(info.param.name); });
 
+// The headless desktop's user switches activation and types: Linux only.
+#if !defined(_WIN32)
 TEST_F(WindowProcedureTest, ActivationSetsActiveAndDeactivationIsIgnoredByDefault) {
     window->set_active(false);
     send(WM_ACTIVATE, MAKELONG(WA_CLICKACTIVE, 0));
@@ -91,6 +113,7 @@ TEST_F(WindowProcedureTest, ActivationSetsActiveAndDeactivationIsIgnoredByDefaul
     EXPECT_TRUE(window->active());
     EXPECT_EQ(calls().back(), "activation");
 }
+#endif
 
 TEST_F(WindowProcedureTest, CloseReachesListenersAndLeavesTheWindowOpen) {
     EXPECT_EQ(send(WM_CLOSE), 0);
@@ -138,10 +161,13 @@ TEST_F(WindowProcedureTest, SmallCasesOfTheTable) {
     // "Hidemouse" is false until configured: the arrow stays.
     SetCursor(nullptr);
     EXPECT_EQ(send(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 0);
-    EXPECT_EQ(headless::shown_cursor(), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(vemo_test::shown_cursor(), LoadCursor(nullptr, IDC_ARROW));
 
-    // Other messages get the default handling.
-    EXPECT_EQ(send(WM_NCCREATE), TRUE);
+    // Other messages get the default handling (WM_NCCREATE with the
+    // CREATESTRUCT it always carries).
+    CREATESTRUCT create{};
+    create.lpszName = "vemo test";
+    EXPECT_EQ(send(WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)), TRUE);
     EXPECT_TRUE(listener.calls.empty());
 }
 
@@ -159,6 +185,10 @@ class SystemKeyTest : public WindowProcedureTest, public ::testing::WithParamInt
 TEST_P(SystemKeyTest, SystemMenuKeysAreSwallowedAndAltF4BecomesClose) {
     const System_Key_Case& c = GetParam();
     EXPECT_EQ(send(c.message, c.wparam, c.lparam), 0);
+#if defined(_WIN32)
+    // Windows posts the close command of Alt+F4.
+    Window_Event_Utilities::message_pump();
+#endif
     EXPECT_EQ(system_commands, c.commands);
     EXPECT_EQ(!listener.calls.empty(), c.closed);
     EXPECT_TRUE(IsWindow(window->hwnd()));
@@ -167,16 +197,17 @@ TEST_P(SystemKeyTest, SystemMenuKeysAreSwallowedAndAltF4BecomesClose) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SystemKeyTest,
     ::testing::Values(
-        System_Key_Case{"AltDown", WM_SYSKEYDOWN, VK_MENU, KF_ALTDOWN_BIT, {}, false},
-        System_Key_Case{"ShiftDown", WM_SYSKEYDOWN, VK_SHIFT, KF_ALTDOWN_BIT, {}, false},
-        System_Key_Case{"ControlDown", WM_SYSKEYDOWN, VK_CONTROL, KF_ALTDOWN_BIT, {}, false},
-        System_Key_Case{"AltF4", WM_SYSKEYDOWN, VK_F4, KF_ALTDOWN_BIT, {SC_CLOSE}, true},
-        System_Key_Case{"AltUp", WM_SYSKEYUP, VK_MENU, KF_UP_BIT, {}, false},
-        System_Key_Case{"F10Up", WM_SYSKEYUP, VK_F10, KF_UP_BIT, {}, false},
-        System_Key_Case{"AltX", WM_SYSCHAR, 'x', KF_ALTDOWN_BIT, {}, false},
-        System_Key_Case{"AltSpace", WM_SYSCHAR, ' ', KF_ALTDOWN_BIT, {SC_KEYMENU}, false}),
+        System_Key_Case{"AltDown", WM_SYSKEYDOWN, VK_MENU, alt_down, {}, false},
+        System_Key_Case{"ShiftDown", WM_SYSKEYDOWN, VK_SHIFT, alt_down, {}, false},
+        System_Key_Case{"ControlDown", WM_SYSKEYDOWN, VK_CONTROL, alt_down, {}, false},
+        System_Key_Case{"AltF4", WM_SYSKEYDOWN, VK_F4, alt_down, {SC_CLOSE}, true},
+        System_Key_Case{"AltUp", WM_SYSKEYUP, VK_MENU, key_up, {}, false},
+        System_Key_Case{"F10Up", WM_SYSKEYUP, VK_F10, key_up, {}, false},
+        System_Key_Case{"AltX", WM_SYSCHAR, 'x', alt_down, {}, false},
+        System_Key_Case{"AltSpace", WM_SYSCHAR, ' ', alt_down, {SC_KEYMENU}, false}),
     [](const ::testing::TestParamInfo<System_Key_Case>& info) { return std::string(info.param.name); });
 
+#if !defined(_WIN32)
 TEST_F(WindowProcedureTest, AltF4TypedOnTheKeyboardReachesTheListenersAsClose) {
     headless::press_key(VK_MENU, true);
     headless::press_key(VK_F4, true);
@@ -188,6 +219,7 @@ TEST_F(WindowProcedureTest, AltF4TypedOnTheKeyboardReachesTheListenersAsClose) {
     EXPECT_EQ(system_commands, std::vector<WPARAM>{SC_CLOSE});
     EXPECT_TRUE(IsWindow(window->hwnd()));
 }
+#endif
 
 TEST_F(WindowProcedureTest, NoCaptionRectangleMeansNoDragAndPressesAreSwallowed) {
     window->set_drag_caption(false);
@@ -236,7 +268,11 @@ TEST_F(WindowProcedureTest, MessagePumpHandlesEverythingWaitingAndSaysWhetherThe
     PostMessage(window->hwnd(), WM_MOVE, 0, 0);
     PostMessage(nullptr, WM_USER, 0, 0);  // a thread message: taken, dispatched nowhere
     // A key press is translated: its character is handled in the same pump.
+#if defined(_WIN32)
+    PostMessage(window->hwnd(), WM_KEYDOWN, 'Q', 0x00100001);  // scan code 0x10, repeat 1
+#else
     headless::press_key('Q', true);
+#endif
     struct Spy {
         static LRESULT proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             log().push_back(message);
@@ -283,6 +319,8 @@ protected:
 
 }  // namespace
 
+// The headless desktop's user switches activation and minimises: Linux only.
+#if !defined(_WIN32)
 TEST_F(ConfiguredWindowProcedureTest, DeactivationMakesTheWindowInactiveWhenConfigured) {
     renderer->set_config_options("Deactivated", "true");
     headless::activate(nullptr);
@@ -298,6 +336,7 @@ TEST_F(ConfiguredWindowProcedureTest, DeactivationMakesTheWindowInactiveWhenConf
     headless::activate(nullptr);
     EXPECT_TRUE(window->active());
 }
+#endif
 
 TEST_F(ConfiguredWindowProcedureTest, PointerIsHiddenOnlyOverTheClientAreaOfTheActiveWindow) {
     const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
@@ -319,14 +358,17 @@ TEST_F(ConfiguredWindowProcedureTest, PointerIsHiddenOnlyOverTheClientAreaOfTheA
         window->set_active(c.active);
         SetCursor(c.shown == nullptr ? arrow : nullptr);  // start from the other state
         EXPECT_EQ(send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()), MAKELPARAM(c.hit, WM_MOUSEMOVE)), 0);
-        EXPECT_EQ(headless::shown_cursor(), c.shown);
+        EXPECT_EQ(vemo_test::shown_cursor(), c.shown);
     }
-    // Moving the pointer over the window asks for the cursor each time.
+#if !defined(_WIN32)
+    // Moving the pointer over the window asks for the cursor each time (the
+    // headless desktop's pointer).
     renderer->set_config_options("Hidemouse", "true");
     window->set_active(true);
     SetCursor(arrow);
     headless::move_pointer(400, 300);
     EXPECT_EQ(headless::shown_cursor(), nullptr);
+#endif
 }
 
 TEST_F(ConfiguredWindowProcedureTest, CaptionPressStartsADragOnlyInsideTheCaptionRectangle) {
@@ -337,12 +379,14 @@ TEST_F(ConfiguredWindowProcedureTest, CaptionPressStartsADragOnlyInsideTheCaptio
     } cases[] = {{400, 29, true}, {400, 30, false}, {0, 0, true}, {65534, 0, true},
                  // Coordinates are read unsigned: -1 is 65535, outside on the right.
                  {-1, 5, false}};
-    // The window is at (112, 84); the pointer is where the press happened.
+    // The pointer is where the press happened, 7 right of and 3 below the
+    // window's corner (112, 84 on the headless desktop).
+    const vemo::Point corner = window->position();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         window->set_drag_caption(false);
         Window_Event_Utilities::drag_caption_delta_ = vemo::Point(-1, -1);
-        headless::move_pointer(112 + 7, 84 + 3);
+        move_pointer(static_cast<int>(corner.x) + 7, static_cast<int>(corner.y) + 3);
         EXPECT_EQ(send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y)), 0);
         EXPECT_EQ(window->drag_caption(), c.drags);
         if (c.drags) {

@@ -1,10 +1,13 @@
-// The Direct3D 9 renderer on the software device, in a headless window.
+// The Direct3D 9 renderer: on Linux on the software device in a headless
+// window, on Windows on the real Direct3D 9. The tests that read the device's
+// call log, make it fail or lose it use our Linux device's hooks: Linux only.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,9 +21,12 @@
 #include "VemoResourceProvider.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
-#include "d3d9/D3D9.h"
-#include "headless/HeadlessDesktop.h"
+#include "Platform.h"
+#if !defined(_WIN32)
+#  include "headless/HeadlessDesktop.h"
+#endif
 #include "stb_image_write.h"
+#include "support/BackBuffer.h"
 #include "support/GoldenImage.h"
 
 using namespace vemo;
@@ -71,23 +77,29 @@ std::vector<std::uint32_t> test_texels() {
 class RenderSystemD3d9Test : public ::testing::Test {
 protected:
     void SetUp() override {
+#if !defined(_WIN32)
         ASSERT_TRUE(headless::in_use());
         headless::reset();
+#endif
         Window_Event_Utilities::render_window_ = nullptr;
-        (void)std::system(("mkdir -p '" + group_dir + "'").c_str());
+        std::filesystem::create_directories(group_dir);
         write_png("tex.png", 4, 4, test_texels());
         root_ = std::make_unique<Root>("no-such-config.cfg");
         root_->resource_provider()->set_resource_group_directory("G", group_dir);
         rs_ = static_cast<Render_System_D3d9*>(root_->render_system());
     }
     void TearDown() override {
+#if !defined(_WIN32)
         D3D9_ClearFaults();
-        Clock::set_current(nullptr);
         if (rs_ && rs_->device()) D3D9_SetCallLog(rs_->device(), nullptr);
+#endif
+        Clock::set_current(nullptr);
         // The renderer leaves its textures to their owners: here, the test.
         if (rs_) rs_->destroy_all_textures();
         root_.reset();
+#if !defined(_WIN32)
         headless::reset();
+#endif
         Window_Event_Utilities::render_window_ = nullptr;
     }
     void open(int w = 160, int h = 120) {
@@ -95,6 +107,7 @@ protected:
         rs_->set_config_options("Height", std::to_string(h));
         ASSERT_NE(root_->initialise("renderer test"), nullptr);
     }
+#if !defined(_WIN32)
     void log_calls() {
         log_.clear();
         D3D9_SetCallLog(rs_->device(), &log_);
@@ -107,6 +120,7 @@ protected:
         }
         return out;
     }
+#endif
     Render_Quad quad(float x0, float y0, float x1, float y1, Render_Blend blend, Render_Texture* tex,
                      std::uint32_t color = 0xFFFFFFFF, float angle = 0) {
         Render_Quad q;
@@ -124,10 +138,11 @@ protected:
         }
         return q;
     }
-    std::uint32_t pixel(int x, int y) {
-        D3D9Frame f;
-        D3D9_GetBackBuffer(rs_->device(), &f);
-        return f.pixels[static_cast<std::size_t>(y) * f.pitch + x] & 0xFFFFFF;
+    std::uint32_t pixel(unsigned x, unsigned y) {
+        vemo_test::Back_Buffer frame;
+        EXPECT_TRUE(vemo_test::read_back_buffer(rs_->device(), &frame));
+        if (x >= frame.width || y >= frame.height) return 0xDEADBEEF;
+        return frame.at(x, y) & 0xFFFFFF;
     }
 
     std::unique_ptr<Root> root_;
@@ -173,6 +188,7 @@ TEST_F(RenderSystemD3d9Test, InitialiseMakesWindowDeviceAndDefaultMatrices) {
     rs_->end_scene();
 }
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -222,7 +238,9 @@ TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
                                         "DrawIndexedPrimitive 4 0 0 4 0 2"}));
     rs_->end_scene();
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, EveryFrameStartsFromBlendTwoAndNoTexture) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -240,6 +258,7 @@ TEST_F(RenderSystemD3d9Test, EveryFrameStartsFromBlendTwoAndNoTexture) {
     EXPECT_EQ(calls[1], "SetRenderState 20 2");
     rs_->end_scene();
 }
+#endif
 
 TEST_F(RenderSystemD3d9Test, TexturesDecodeOnFirstBindAndReportTheirSizes) {
     open();
@@ -310,6 +329,7 @@ TEST_F(RenderSystemD3d9Test, BadImageThrowsAtEveryBindUntilItDecodes) {
     EXPECT_THROW(rs_->create_texture("missing.png", "G"), base_error);
 }
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
     open();
     Sleep_Recorder clock;
@@ -337,7 +357,9 @@ TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
     rs_->end_scene();
     EXPECT_EQ(clock.sleeps.size(), 2u);
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
     open();
     auto* window = static_cast<Render_Window_D3d9*>(root_->render_window());
@@ -354,7 +376,9 @@ TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
     EXPECT_NE(log_[0], "TestCooperativeLevel");
     rs_->end_scene();
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
     const struct {
         D3D9Fault fault;
@@ -388,7 +412,9 @@ TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
         D3D9_ClearFaults();
     }
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(RenderSystemD3d9Test, FrameFailuresBecomeRenderErrors) {
     open();
     ASSERT_TRUE(rs_->begin_scene());
@@ -414,6 +440,7 @@ TEST_F(RenderSystemD3d9Test, FrameFailuresBecomeRenderErrors) {
     }
     D3D9_ClearFaults();
 }
+#endif
 
 TEST_F(RenderSystemD3d9Test, TextureFilterBeforeInitialiseIsOnlyRecorded) {
     rs_->set_texture_filter(true);

@@ -1,4 +1,5 @@
-// The Win32 render window on the headless desktop.
+// The Win32 render window: on the headless desktop on Linux, on the real one
+// on Windows.
 #include <gtest/gtest.h>
 
 #include "VemoRenderWindow.h"
@@ -9,6 +10,16 @@ using vemo::Window_Event_Utilities;
 
 namespace {
 
+// Windows keeps WS_CLIPSIBLINGS on every top-level window, and gives one
+// created without WS_POPUP a caption (WS_CAPTION); our Linux layer adds neither.
+#if defined(_WIN32)
+constexpr DWORD clip_siblings = WS_CLIPSIBLINGS;
+constexpr DWORD caption = WS_CAPTION;
+#else
+constexpr DWORD clip_siblings = 0;
+constexpr DWORD caption = 0;
+#endif
+
 class RenderWindowD3d9Test : public vemo_test::Window_Fixture {
 protected:
     RECT rect() {
@@ -16,6 +27,10 @@ protected:
         EXPECT_TRUE(GetWindowRect(window->hwnd(), &r));
         return r;
     }
+    DWORD style() { return static_cast<DWORD>(GetWindowLong(window->hwnd(), GWL_STYLE)); }
+    // The screen: 1024 x 768 on the headless desktop.
+    static int screen_width() { return GetSystemMetrics(SM_CXSCREEN); }
+    static int screen_height() { return GetSystemMetrics(SM_CYSCREEN); }
 };
 
 }  // namespace
@@ -38,13 +53,14 @@ TEST_F(RenderWindowD3d9Test, CreateCentresAPopupWindowAndRegistersIt) {
     EXPECT_TRUE(IsWindow(window->hwnd()));
     EXPECT_TRUE(IsWindowVisible(window->hwnd()));
     RECT r = rect();
-    EXPECT_EQ(r.left, 112);
-    EXPECT_EQ(r.top, 84);
+    const int left = (screen_width() - 800) / 2, top = (screen_height() - 600) / 2;  // 112, 84
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
     EXPECT_EQ(r.right - r.left, 800);
     EXPECT_EQ(r.bottom - r.top, 600);
-    EXPECT_EQ(vemo_test::xy(window->position()), std::make_pair(112.0f, 84.0f));
+    EXPECT_EQ(vemo_test::xy(window->position()), std::make_pair(float(left), float(top)));
     EXPECT_EQ(vemo_test::xy(window->size()), std::make_pair(800.0f, 600.0f));
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(window->hwnd(), GWL_STYLE)), 0x920A0000u);
+    EXPECT_EQ(style(), 0x920A0000u | clip_siblings);
     EXPECT_TRUE(window->active());
     EXPECT_FALSE(window->closed());
     EXPECT_TRUE(window->visible());
@@ -57,7 +73,7 @@ TEST_F(RenderWindowD3d9Test, CreateCentresAPopupWindowAndRegistersIt) {
 }
 
 TEST_F(RenderWindowD3d9Test, LargerThanTheScreenGivesANegativePosition) {
-    open(1280, 1000);
+    open(screen_width() + 256, screen_height() + 232);  // 1280 x 1000
     RECT r = rect();
     EXPECT_EQ(r.left, -128);
     EXPECT_EQ(r.top, -116);
@@ -66,7 +82,7 @@ TEST_F(RenderWindowD3d9Test, LargerThanTheScreenGivesANegativePosition) {
 TEST_F(RenderWindowD3d9Test, FullScreenWindowHasNeitherPopupNorSystemMenuBits) {
     open(640, 480, true);
     EXPECT_TRUE(window->fullscreen());
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(window->hwnd(), GWL_STYLE)), 0x12000000u);
+    EXPECT_EQ(style(), 0x12000000u | clip_siblings | caption);
 }
 
 TEST_F(RenderWindowD3d9Test, ASecondWindowReusesTheRegisteredClass) {
@@ -101,12 +117,12 @@ TEST_F(RenderWindowD3d9Test, SetFullscreenChangesTheStyleAndMarksTheDeviceOnlyOn
     window->set_fullscreen(true);
     EXPECT_TRUE(window->fullscreen());
     EXPECT_EQ(window->moved_or_resized, 1);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(window->hwnd(), GWL_STYLE)), 0x12000000u);
+    EXPECT_EQ(style(), 0x12000000u | clip_siblings);
     window->set_fullscreen(true);
     EXPECT_EQ(window->moved_or_resized, 1);
     window->set_fullscreen(false);
     EXPECT_EQ(window->moved_or_resized, 2);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(window->hwnd(), GWL_STYLE)), 0x920A0000u);
+    EXPECT_EQ(style(), 0x920A0000u | clip_siblings);
     // The back buffer keeps its size.
     EXPECT_EQ(vemo_test::xy(window->size()), std::make_pair(800.0f, 600.0f));
 }

@@ -14,6 +14,9 @@ using namespace vemo;
 using namespace audio_probe;
 using vemo_test::Engine_Audio;
 
+// The tests that listen to what plays pull the mixer under our Linux
+// DirectSound: Linux only. On Windows the real DirectSound plays.
+
 namespace {
 
 class DSound_Manager_Test : public Engine_Audio {
@@ -60,6 +63,7 @@ TEST(DSound_Manager_Volume, VolumeToDb) {
     for (const Case& c : cases) EXPECT_EQ(DSound_Manager::volume_to_db(c.x), c.db) << c.x;
 }
 
+#if !defined(_WIN32)
 TEST_F(DSound_Manager_Test, AOneShotIsHeardOnceThenFreesItsChannel) {
     Sound_Instance* a = manager_->sound_instance("tone");
     EXPECT_FALSE(a->is_playing());
@@ -78,6 +82,7 @@ TEST_F(DSound_Manager_Test, AOneShotIsHeardOnceThenFreesItsChannel) {
     for (int i = 0; i < 32; ++i) all.push_back(manager_->sound_instance("tone"));
     EXPECT_THROW(manager_->sound_instance("tone"), sound_error);
 }
+#endif
 
 TEST_F(DSound_Manager_Test, ThirtyTwoChannelsThenNoFreeChannel) {
     std::vector<Sound_Instance*> all;
@@ -120,6 +125,7 @@ TEST_F(DSound_Manager_Test, UnknownAndUnloadedSounds) {
     for (int i = 0; i < DSound_Manager::MAX_CHANNELS; ++i) manager_->sound_instance("stereo");
 }
 
+#if !defined(_WIN32)
 TEST_F(DSound_Manager_Test, FinishedAutoReleaseInstancesAreSweptAfterASecond) {
     vemo_test::Hand_Clock clock;
     clock.now = 5000;
@@ -254,3 +260,4 @@ TEST_F(DSound_Manager_Test, DestroyingLoadedSoundsReleasesTheirBuffers) {
     pull(vemo_platform::Mixer::ramp_frames);
     EXPECT_EQ(peak(channel(pull(1000), 0)), 0);
 }
+#endif

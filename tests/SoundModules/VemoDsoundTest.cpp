@@ -7,8 +7,7 @@
 #include "VemoDsoundManager.h"
 #include "VemoException.h"
 #include "VemoRawDataContainer.h"
-#include "dsound/DSound.h"
-#include "platform/AudioProbe.h"
+#include "Platform.h"
 
 using namespace vemo;
 using vemo_test::Engine_Audio;
@@ -20,9 +19,10 @@ protected:
     DSound* sound(const std::string& name) {
         return static_cast<DSound*>(root_->sound_manager()->get_resource(name));
     }
-    static vemo_platform::WAVEFORMATEX format_of(DSound* s) {
-        vemo_platform::WAVEFORMATEX f{};
-        EXPECT_EQ(s->get_sound_buffer()->GetFormat(&f, sizeof f, nullptr), vemo_platform::DS_OK);
+    static auto format_of(DSound* s) {
+        using namespace vemo_platform;
+        WAVEFORMATEX f{};
+        EXPECT_EQ(s->get_sound_buffer()->GetFormat(&f, sizeof f, nullptr), DS_OK);
         return f;
     }
 };

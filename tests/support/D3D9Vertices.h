@@ -6,27 +6,37 @@
 #include <cstring>
 #include <vector>
 
-#include "d3d9/D3D9.h"
+#include "Platform.h"
 
 namespace vemo_test {
+
+// The Direct3D names as both platforms spell them (see Platform.h).
+namespace d3d9_vertices {
+
+using namespace vemo_platform;
 
 // Pixels, depth, rhw, colour, texture coordinate.
 struct TVertex {
     float x, y, z, rhw;
-    vemo_platform::DWORD color;
+    DWORD color;
     float u, v;
 };
-constexpr vemo_platform::DWORD TVERTEX_FVF =
-    vemo_platform::D3DFVF_XYZRHW | vemo_platform::D3DFVF_DIFFUSE | vemo_platform::D3DFVF_TEX1;
+constexpr DWORD TVERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // Copies v into vb, the device's stream 0, and draws count primitives.
-inline void draw_vertices(vemo_platform::IDirect3DDevice9* dev, vemo_platform::IDirect3DVertexBuffer9* vb,
-                          vemo_platform::D3DPRIMITIVETYPE type, const std::vector<TVertex>& v, vemo_platform::UINT count) {
+inline void draw_vertices(IDirect3DDevice9* dev, IDirect3DVertexBuffer9* vb, D3DPRIMITIVETYPE type,
+                          const std::vector<TVertex>& v, UINT count) {
     void* p = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &p, 0), vemo_platform::D3D_OK);
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
     std::memcpy(p, v.data(), v.size() * sizeof(TVertex));
     vb->Unlock();
-    ASSERT_EQ(dev->DrawPrimitive(type, 0, count), vemo_platform::D3D_OK);
+    ASSERT_EQ(dev->DrawPrimitive(type, 0, count), D3D_OK);
 }
+
+}  // namespace d3d9_vertices
+
+using d3d9_vertices::draw_vertices;
+using d3d9_vertices::TVertex;
+using d3d9_vertices::TVERTEX_FVF;
 
 }  // namespace vemo_test

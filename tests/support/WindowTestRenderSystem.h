@@ -1,6 +1,6 @@
-// A render system that draws nothing: it opens a counting render window on the
-// headless desktop and records the frame calls, for tests of the window
-// procedure and of Root's frame loop.
+// A render system that draws nothing: it opens a counting render window and
+// records the frame calls, for tests of the window procedure and of Root's
+// frame loop.
 #pragma once
 
 #include <string>

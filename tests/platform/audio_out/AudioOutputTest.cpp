@@ -1,3 +1,8 @@
+// The audio outputs as they play what our Linux DirectSound mixes: through
+// SDL's disk driver, and through the null output into a WAV file. Linux only
+// (on Windows the real DirectSound plays, not our mixer).
+#if !defined(_WIN32)
+
 #include "audio_out/AudioOutput.h"
 
 #include <gtest/gtest.h>
@@ -133,3 +138,5 @@ TEST(Audio_Output, NullOutputAdvancesInRealTimeAndRecordsToWav) {
     std::memcpy(stereo.data(), bytes.data() + 44, stereo.size() * 2);
     expect_tone(stereo);
 }
+
+#endif  // !_WIN32

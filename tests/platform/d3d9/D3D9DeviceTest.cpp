@@ -1,3 +1,6 @@
+// The device's drawing rules. They are Direct3D 9's, so on Windows the same
+// tests run against the real Direct3D 9; the tests of our device's own paths
+// and hooks (forced loss, the call log, faults) run on Linux only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "d3d9/D3D9.h"
+#include "Platform.h"
+#include "support/BackBuffer.h"
 #include "support/D3D9Vertices.h"
+#include "support/DeviceWindow.h"
 #include "support/GoldenImage.h"
 
 using namespace vemo_platform;
@@ -23,7 +28,9 @@ protected:
     void SetUp() override { create(64, 64); }
     void TearDown() override {
         release();
+#if !defined(_WIN32)
         D3D9_ClearFaults();
+#endif
     }
 
     void create(UINT w, UINT h) {
@@ -39,7 +46,8 @@ protected:
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
         pp_ = pp;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp_, &dev_),
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp_,
+                                     &dev_),
                   D3D_OK);
         ASSERT_EQ(dev_->CreateVertexBuffer(24 * 1024, 0, 0, D3DPOOL_MANAGED, &vb_, nullptr), D3D_OK);
         dev_->SetStreamSource(0, vb_, 0, sizeof(TVertex));
@@ -74,16 +82,22 @@ protected:
         dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
         dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     }
-    std::uint32_t pixel(int x, int y) {
-        D3D9Frame f;
-        D3D9_GetBackBuffer(dev_, &f);
-        return f.pixels[static_cast<std::size_t>(y) * f.pitch + x];
+    // The back buffer; all zero, and a failure, when it cannot be read.
+    vemo_test::Back_Buffer frame() {
+        vemo_test::Back_Buffer f;
+        if (!vemo_test::read_back_buffer(dev_, &f)) {
+            ADD_FAILURE() << "the back buffer cannot be read";
+            f.width = pp_.BackBufferWidth;
+            f.height = pp_.BackBufferHeight;
+            f.pixels.assign(static_cast<std::size_t>(f.width) * f.height, 0);
+        }
+        return f;
     }
+    std::uint32_t pixel(unsigned x, unsigned y) { return frame().at(x, y); }
     int covered(DWORD mask = 0xFF) {
-        D3D9Frame f;
-        D3D9_GetBackBuffer(dev_, &f);
+        const vemo_test::Back_Buffer f = frame();
         int n = 0;
-        for (UINT i = 0; i < f.width * f.height; ++i) n += (f.pixels[i] & mask) != 0;
+        for (std::uint32_t p : f.pixels) n += (p & mask) != 0;
         return n;
     }
     IDirect3DTexture9* make_texture(UINT w, UINT h, const std::vector<std::uint32_t>& texels) {
@@ -96,6 +110,7 @@ protected:
         return t;
     }
 
+    vemo_test::Device_Window window_;
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* dev_ = nullptr;
     IDirect3DVertexBuffer9* vb_ = nullptr;
@@ -109,8 +124,9 @@ TEST_F(D3D9DeviceTest, RectangleCoversPixelCentresInsideTopLeftRule) {
     EXPECT_EQ(covered(), 15);
     triangle(0, 5, 0, 0, 5, 5, 0x01);
     EXPECT_EQ(covered(), 25);
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(pixel(x, y) & 0xFF, (x < 5 && y < 5) ? 1u : 0u) << x << "," << y;
+    const vemo_test::Back_Buffer f = frame();
+    for (unsigned y = 0; y < 6; ++y) {
+        for (unsigned x = 0; x < 6; ++x) EXPECT_EQ(f.at(x, y) & 0xFF, (x < 5 && y < 5) ? 1u : 0u) << x << "," << y;
     }
     // (0.5,0.5)-(2.5,4.5) covers the centres x 1..2, y 1..4.
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
@@ -147,10 +163,11 @@ TEST_F(D3D9DeviceTest, SharedEdgesOfAJitteredMeshDrawEveryPixelOnce) {
             }
         }
     }
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
+    const vemo_test::Back_Buffer f = frame();
+    for (unsigned y = 0; y < 64; ++y) {
+        for (unsigned x = 0; x < 64; ++x) {
             const bool inside = x >= 4 && x < 58 && y >= 4 && y < 58;
-            ASSERT_EQ(pixel(x, y) & 0xFF, inside ? 1u : 0u) << x << "," << y;
+            ASSERT_EQ(f.at(x, y) & 0xFF, inside ? 1u : 0u) << x << "," << y;
         }
     }
 }
@@ -168,8 +185,10 @@ TEST_F(D3D9DeviceTest, CullModesFollowScreenWinding) {
     EXPECT_GT(covered(), 0);
 }
 
+#if !defined(_WIN32)
 // The same scene through the fast span and through the general path (alpha
 // test GREATER 0 instead of GREATEREQUAL 1 selects it) must match bit for bit.
+// Two paths of our own rasterizer: Linux only.
 TEST_F(D3D9DeviceTest, FastSpanMatchesGeneralPath) {
     std::vector<std::uint32_t> texels(16 * 16);
     std::mt19937 rng(3);
@@ -214,6 +233,7 @@ TEST_F(D3D9DeviceTest, FastSpanMatchesGeneralPath) {
     dev_->SetTexture(0, nullptr);
     tex->Release();
 }
+#endif
 
 TEST_F(D3D9DeviceTest, PointAndBilinearSamplingAtTexelCentres) {
     // 2 x 1 texture: black and white. Drawn 1:1 at (0,0)-(2,1): texel centres on pixels.
@@ -286,10 +306,13 @@ TEST_F(D3D9DeviceTest, AlphaTestBlendAndDepth) {
 
 TEST_F(D3D9DeviceTest, LinesDrawTheirLastPixelWhenAsked) {
     count_mode();
+#if !defined(_WIN32)
+    // Wine leaves D3DRS_LASTPIXEL out: its lines never draw their last pixel.
     draw(D3DPT_LINELIST, {{1, 1, 0, 1, 1, 0, 0}, {5, 1, 0, 1, 1, 0, 0}}, 1);
     EXPECT_EQ(covered(), 5);
     EXPECT_EQ(pixel(5, 1) & 0xFF, 1u);
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+#endif
     dev_->SetRenderState(D3DRS_LASTPIXEL, FALSE);
     draw(D3DPT_LINELIST, {{1, 1, 0, 1, 1, 0, 0}, {5, 5, 0, 1, 1, 0, 0}}, 1);
     EXPECT_EQ(covered(), 4);
@@ -307,8 +330,11 @@ TEST_F(D3D9DeviceTest, TransformsAndViewportMapClipSpace) {
     dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     // World scales by 2 and view moves by (-1, 1): the square (0,0)-(0.5,-0.5)
     // becomes clip (-1,1)-(0,0), the top-left quarter of the 64 x 64 viewport.
-    D3DMATRIX world = {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    D3DMATRIX view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, 1, 0, 1}}};
+    const float world_rows[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float view_rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, 1, 0, 1}};
+    D3DMATRIX world{}, view{};
+    std::memcpy(world.m, world_rows, sizeof world_rows);
+    std::memcpy(view.m, view_rows, sizeof view_rows);
     dev_->SetTransform(D3DTS_WORLD, &world);
     dev_->SetTransform(D3DTS_VIEW, &view);
     const V v[6] = {{0, 0, 0.5f, 0xFFFFFFFF},     {0.5f, 0, 0.5f, 0xFFFFFFFF},  {0.5f, -0.5f, 0.5f, 0xFFFFFFFF},
@@ -333,11 +359,21 @@ TEST_F(D3D9DeviceTest, BoundResourcesAreReferencedUntilUnbound) {
     EXPECT_EQ(tex->AddRef(), 2u);
     EXPECT_EQ(tex->Release(), 1u);
     dev_->SetTexture(0, tex);
+#if defined(_WIN32)
+    // Wine's device holds a bound texture by a reference of its own, which
+    // the counts Release returns leave out; what it holds stays the same.
+    tex->Release();
+    IDirect3DBaseTexture9* bound = nullptr;  // the SDK's GetTexture hands back the base interface
+    dev_->GetTexture(0, &bound);
+    EXPECT_EQ(bound, tex);
+    bound->Release();
+#else
     EXPECT_EQ(tex->Release(), 1u);  // the device still holds it
     IDirect3DTexture9* bound = nullptr;
     dev_->GetTexture(0, &bound);
     EXPECT_EQ(bound, tex);
     EXPECT_EQ(bound->Release(), 1u);
+#endif
     dev_->SetTexture(0, nullptr);  // last reference: freed (checked by the leak checker)
     D3DSURFACE_DESC desc;
     IDirect3DTexture9* t2 = make_texture(4, 2, std::vector<std::uint32_t>(8, 0));
@@ -353,6 +389,8 @@ TEST_F(D3D9DeviceTest, BoundResourcesAreReferencedUntilUnbound) {
     t2->Release();
 }
 
+#if !defined(_WIN32)
+// Forced loss, the call log and faults are our Linux device's hooks.
 TEST_F(D3D9DeviceTest, DeviceLossAndReset) {
     dev_->EndScene();
     EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -398,6 +436,7 @@ TEST_F(D3D9DeviceTest, CallLogAndFaults) {
     EXPECT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
     EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
 }
+#endif
 
 TEST_F(D3D9DeviceTest, GoldenGouraudAndTexturedTriangles) {
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF101010, 1.0f, 0);

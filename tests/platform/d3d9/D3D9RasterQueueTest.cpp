@@ -1,5 +1,6 @@
 // The device draws on worker threads in bands of rows; what the caller sees
-// must not depend on how many threads draw.
+// must not depend on how many threads draw. What a queued draw keeps is
+// Direct3D 9's rule, so that test also runs against the real one on Windows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9.h"
+#include "Platform.h"
+#include "support/BackBuffer.h"
 #include "support/D3D9Vertices.h"
+#include "support/DeviceWindow.h"
 
 using namespace vemo_platform;
 
@@ -18,13 +21,18 @@ namespace {
 using vemo_test::TVertex;
 using vemo_test::TVERTEX_FVF;
 
-// A device whose rasterizer has the given number of worker threads.
+// A device whose rasterizer has the given number of worker threads (on
+// Windows, the real device, drawing as it will).
 class Threaded_Device {
 public:
     Threaded_Device(int workers, UINT w, UINT h) {
+#if defined(_WIN32)
+        (void)workers;
+#else
         const char* old = std::getenv("VEMO_RASTER_THREADS");
         const std::string saved = old ? old : "";
         setenv("VEMO_RASTER_THREADS", std::to_string(workers).c_str(), 1);
+#endif
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = w;
@@ -34,9 +42,11 @@ public:
         pp.Windowed = TRUE;
         pp.EnableAutoDepthStencil = TRUE;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
-        if (d3d_) d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_);
+        if (d3d_) d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_);
+#if !defined(_WIN32)
         if (old) setenv("VEMO_RASTER_THREADS", saved.c_str(), 1);
         else unsetenv("VEMO_RASTER_THREADS");
+#endif
         if (!dev_) return;
         dev_->CreateVertexBuffer(64 * sizeof(TVertex), 0, 0, D3DPOOL_MANAGED, &vb_, nullptr);
         dev_->SetStreamSource(0, vb_, 0, sizeof(TVertex));
@@ -77,22 +87,28 @@ public:
         }
         t->UnlockRect(0);
     }
+#if !defined(_WIN32)
     std::vector<std::uint32_t> pixels() {
         D3D9Frame f;
         EXPECT_TRUE(D3D9_GetBackBuffer(dev_, &f));
         return std::vector<std::uint32_t>(f.pixels, f.pixels + static_cast<std::size_t>(f.pitch) * f.height);
     }
-    std::uint32_t pixel(int x, int y) {
-        D3D9Frame f;
-        D3D9_GetBackBuffer(dev_, &f);
-        return f.pixels[static_cast<std::size_t>(y) * f.pitch + x];
+#endif
+    std::uint32_t pixel(unsigned x, unsigned y) {
+        vemo_test::Back_Buffer f;
+        if (!vemo_test::read_back_buffer(dev_, &f) || x >= f.width || y >= f.height) return 0xDEADBEEF;
+        return f.at(x, y);
     }
 
 private:
+    vemo_test::Device_Window window_;
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* dev_ = nullptr;
     IDirect3DVertexBuffer9* vb_ = nullptr;
 };
+
+#if !defined(_WIN32)
+// How many threads draw is our rasterizer's own business: Linux only.
 
 // Thousands of overlapping, order-dependent draws with state and texture
 // changes, lines, depth, a partial clear and a texture rewritten mid-frame,
@@ -166,6 +182,7 @@ TEST(D3D9RasterQueueTest, AnyNumberOfThreadsDrawsTheSamePixels) {
         EXPECT_EQ(differ, 0u) << workers << " workers";
     }
 }
+#endif
 
 TEST(D3D9RasterQueueTest, ResourcesChangedOrReleasedAfterADrawKeepThatDraw) {
     Threaded_Device dev(1, 64, 64);

@@ -2,6 +2,8 @@
 // of the fast path and every span length (eight-wide steps, masked tails, the
 // short spans handed to the four-wide code and the narrow triangles drawn
 // from edge functions).
+// Our rasterizer's own rows: Linux only (Windows draws with the real Direct3D).
+#if !defined(_WIN32)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,3 +109,5 @@ TEST(D3D9SpanTest, Avx2RowsDrawWhatSse2RowsDraw) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

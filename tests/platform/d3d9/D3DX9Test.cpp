@@ -1,3 +1,5 @@
+// Our D3DX subset, on both platforms: on Windows it makes its textures on the
+// real Direct3D 9 device.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "d3d9/D3DX9.h"
+#include "Platform.h"
 #include "stb_image_write.h"
+#include "support/DeviceWindow.h"
 
 using namespace vemo_platform;
 
@@ -61,12 +64,15 @@ protected:
         pp.BackBufferWidth = 8;
         pp.BackBufferHeight = 8;
         pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_COPY;
         pp.Windowed = TRUE;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_), D3D_OK);
+        ASSERT_NE(d3d_, nullptr);
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_),
+                  D3D_OK);
     }
     void TearDown() override {
-        dev_->Release();
-        d3d_->Release();
+        if (dev_) dev_->Release();
+        if (d3d_) d3d_->Release();
     }
     HRESULT load(const std::vector<std::uint8_t>& bytes, D3DFORMAT format, IDirect3DTexture9** tex, D3DXIMAGE_INFO* info) {
         return D3DXCreateTextureFromFileInMemoryEx(dev_, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
@@ -83,6 +89,7 @@ protected:
         tex->UnlockRect(0);
         return out;
     }
+    vemo_test::Device_Window window_;
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* dev_ = nullptr;
 };

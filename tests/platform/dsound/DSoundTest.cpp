@@ -1,5 +1,7 @@
-#include "dsound/DSound.h"
-#include "win32/WinBase.h"
+// DirectSound's rules. The tests that listen to what plays pull the mixer
+// under our Linux DirectSound: Linux only. The rest run against the real
+// DirectSound on Windows too.
+#include "Platform.h"
 
 #include <cstring>
 
@@ -14,14 +16,39 @@ namespace {
 constexpr DWORD engine_flags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
                                DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 
+// DirectSoundCreate as the engine finds it on Windows: in dsound.dll, loaded
+// for as long as the test runs (the tests do not link the DLL themselves).
+class Dsound_Dll {
+public:
+#if defined(_WIN32)
+    Dsound_Dll() : lib_(LoadLibraryA("dsound.dll")) {}
+    ~Dsound_Dll() {
+        if (lib_) FreeLibrary(lib_);
+    }
+    HRESULT create(LPCGUID device, IDirectSound** ds, IUnknown* outer) const {
+        const auto f = lib_ ? reinterpret_cast<LPDIRECTSOUNDCREATE>(
+                                  reinterpret_cast<void (*)()>(GetProcAddress(lib_, "DirectSoundCreate")))
+                            : nullptr;
+        return f ? f(device, ds, outer) : E_FAIL;
+    }
+
+private:
+    HMODULE lib_;
+#else
+    HRESULT create(LPCGUID device, IDirectSound** ds, IUnknown* outer) const {
+        return DirectSoundCreate(device, ds, outer);
+    }
+#endif
+};
+
 class DSound_Test : public Manual_Audio {
 protected:
     void SetUp() override {
         Manual_Audio::SetUp();
-        ASSERT_EQ(DirectSoundCreate(nullptr, &ds_, nullptr), DS_OK);
+        ASSERT_EQ(dsound_.create(nullptr, &ds_, nullptr), DS_OK);
     }
     void TearDown() override {
-        ds_->Release();
+        if (ds_) ds_->Release();
         Manual_Audio::TearDown();
     }
 
@@ -58,11 +85,13 @@ protected:
         return s;
     }
 
+    Dsound_Dll dsound_;
     IDirectSound* ds_ = nullptr;
 };
 
 }  // namespace
 
+#if !defined(_WIN32)
 TEST_F(DSound_Test, OneShotPlaysOnceAndStops) {
     auto tone = sine(441, 44100, 4410, 10000);
     IDirectSoundBuffer* b = make(tone, 1, 44100);
@@ -160,7 +189,10 @@ TEST_F(DSound_Test, FrequencyResamples) {
     EXPECT_NEAR(zero_crossings(channel(pull(44100), 1)), 2000, 5);
     b->Release();
 }
+#endif
 
+// Wine's DirectSound lets some of these through (the lines kept to Linux);
+// 8-bit samples are refused by our Linux layer alone.
 TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     auto s = std::vector<std::int16_t>(100, 0);
     IDirectSoundBuffer* plain = make(s, 1, 44100, DSBCAPS_STATIC);
@@ -173,7 +205,9 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     EXPECT_EQ(b->SetVolume(1), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
+#if !defined(_WIN32)
     EXPECT_EQ(b->SetCurrentPosition(202), DSERR_INVALIDPARAM);
+#endif
     void* p1 = nullptr;
     void* p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
@@ -182,25 +216,31 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     ASSERT_EQ(b->Lock(150, 100, &p1, &n1, &p2, &n2, 0), DS_OK);
     EXPECT_EQ(n1, 50u);
     EXPECT_EQ(n2, 50u);
+#if !defined(_WIN32)
     EXPECT_EQ(b->Lock(0, 2, &p1, &n1, nullptr, nullptr, 0), DSERR_INVALIDCALL);
+#endif
     EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
     b->Release();
 
     WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 44100, 1, 8, 0};
     DSBUFFERDESC d{sizeof(DSBUFFERDESC), engine_flags, 100, 0, &f, GUID_NULL};
     IDirectSoundBuffer* none = reinterpret_cast<IDirectSoundBuffer*>(1);
+#if !defined(_WIN32)
     EXPECT_EQ(ds_->CreateSoundBuffer(&d, &none, nullptr), DSERR_BADFORMAT);
     EXPECT_EQ(none, nullptr);
     f = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
     d.dwBufferBytes = 102;  // not whole frames
     EXPECT_EQ(ds_->CreateSoundBuffer(&d, &none, nullptr), DSERR_INVALIDPARAM);
+#endif
     d.lpwfxFormat = nullptr;
     EXPECT_EQ(ds_->CreateSoundBuffer(&d, &none, nullptr), DSERR_INVALIDPARAM);
     EXPECT_EQ(ds_->DuplicateSoundBuffer(nullptr, &none), DSERR_INVALIDPARAM);
     EXPECT_EQ(ds_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DSSCL_NORMAL), DS_OK);
+#if !defined(_WIN32)
     EXPECT_EQ(ds_->SetCooperativeLevel(reinterpret_cast<HWND>(1), 9), DSERR_INVALIDPARAM);
     IDirectSound* other = nullptr;
-    EXPECT_EQ(DirectSoundCreate(nullptr, &other, reinterpret_cast<IUnknown*>(ds_)), DSERR_NOAGGREGATION);
+    EXPECT_EQ(dsound_.create(nullptr, &other, reinterpret_cast<IUnknown*>(ds_)), DSERR_NOAGGREGATION);
+#endif
 }
 
 TEST(DSound_Constants, EngineBufferFlagsAreTheDocumentedBits) {
@@ -215,6 +255,16 @@ TEST(DSound_Library, DirectSoundCreateIsFoundInDsoundDll) {
     HMODULE lib = LoadLibrary("dsound.dll");
     ASSERT_NE(lib, nullptr);
     auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "DirectSoundCreate")));
+#if defined(_WIN32)
+    // The real one: it makes a working DirectSound.
+    ASSERT_NE(create, nullptr);
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(create(nullptr, &ds, nullptr), DS_OK);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->SetCooperativeLevel(GetDesktopWindow(), DSSCL_NORMAL), DS_OK);
+    ds->Release();
+#else
     EXPECT_EQ(create, &DirectSoundCreate);
+#endif
     FreeLibrary(lib);
 }

@@ -1,23 +1,30 @@
+// The kernel32 subset. Libraries registered with RegisterLibraryProc are our
+// Linux layer's own: those tests run on Linux only.
 #include <gtest/gtest.h>
 
+#include "Platform.h"
 #include "support/ScratchFiles.h"
-#include "win32/WinBase.h"
 
 using namespace vemo_platform;
 
 namespace {
 
+#if !defined(_WIN32)
 int fake_create() { return 42; }
 int other_create() { return 7; }
 int call(FARPROC proc) { return reinterpret_cast<int (*)()>(proc)(); }
+#endif
 
 class WinBaseTest : public ::testing::Test {
 protected:
+#if !defined(_WIN32)
     void TearDown() override { UnregisterLibraryProc("vemotest.dll", nullptr); }
+#endif
 };
 
 }  // namespace
 
+#if !defined(_WIN32)
 TEST_F(WinBaseTest, RegisteredProcIsFoundThroughLoadLibraryAndGetProcAddress) {
     ASSERT_TRUE(RegisterLibraryProc("VemoTest.DLL", "Create", reinterpret_cast<FARPROC>(&fake_create)));
     // Names compare without case, and a bare name gets ".dll".
@@ -58,6 +65,8 @@ TEST_F(WinBaseTest, RegisteringAgainReplacesTheFunction) {
     EXPECT_EQ(call(GetProcAddress(lib, "Create")), 7);
     FreeLibrary(lib);
 }
+
+#endif
 
 TEST_F(WinBaseTest, MainModuleHandleIsNeverNull) {
     EXPECT_NE(GetModuleHandleA(nullptr), nullptr);

@@ -1,17 +1,26 @@
 // The user32 subset on the headless desktop: windows, the queue, the default
-// procedure, and the messages the desktop's user actions produce.
+// procedure, and the messages the desktop's user actions produce. What needs
+// no user (windows, the queue, the default procedure) runs against the real
+// user32 on Windows too; the desktop's user, its metrics and the backends are
+// our Linux layer's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <sstream>
 #include <vector>
 
-#include "headless/HeadlessDesktop.h"
-#include "win32/WinBase.h"
-#include "win32/WinPresent.h"
-#include "win32/WinUser.h"
+#include "Platform.h"
+#if defined(_WIN32)
+#  include <windowsx.h>  // GET_X_LPARAM, GET_Y_LPARAM
+#else
+#  include <unistd.h>
+
+#  include "headless/HeadlessDesktop.h"
+#  include "win32/WinPresent.h"
+#endif
 
 using namespace vemo_platform;
 
@@ -41,6 +50,30 @@ std::vector<UINT> messages_of(HWND hwnd) {
     return out;
 }
 
+// The messages a window got against the ones our Linux layer sends: exactly
+// those. Windows sends others besides (activation's and painting's own,
+// WM_WINDOWPOSCHANGING ...): there the expected ones must come in this order
+// among them.
+::testing::AssertionResult got(HWND hwnd, const std::vector<UINT>& expected) {
+    const std::vector<UINT> seen = messages_of(hwnd);
+#if defined(_WIN32)
+    std::size_t next = 0;
+    for (UINT m : seen) {
+        if (next < expected.size() && m == expected[next]) ++next;
+    }
+    const bool ok = next == expected.size();
+#else
+    const bool ok = seen == expected;
+#endif
+    if (ok) return ::testing::AssertionSuccess();
+    std::ostringstream text;
+    text << std::hex << "got";
+    for (UINT m : seen) text << " 0x" << m;
+    text << ", expected";
+    for (UINT m : expected) text << " 0x" << m;
+    return ::testing::AssertionFailure() << text.str();
+}
+
 const Logged* last_of(UINT message) {
     for (auto it = logged.rbegin(); it != logged.rend(); ++it) {
         if (it->message == message) return &*it;
@@ -48,11 +81,32 @@ const Logged* last_of(UINT message) {
     return nullptr;
 }
 
+#if defined(_WIN32)
+BOOL CALLBACK destroy_test_window(HWND hwnd, LPARAM) {
+    char name[16] = {};
+    if (GetClassNameA(hwnd, name, sizeof name) && _stricmp(name, "TESTWND") == 0) DestroyWindow(hwnd);
+    return TRUE;
+}
+
+// What an earlier test left in the thread's queue. A window waiting to be
+// painted would come back for ever.
+void drop_queued_messages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
+    }
+}
+#endif
+
 class WinUserTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(_WIN32)
+        drop_queued_messages();
+#else
         ASSERT_TRUE(headless::in_use()) << "tests run with VEMO_VIDEO=headless";
         headless::reset();
+#endif
         logged.clear();
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS;
@@ -60,7 +114,17 @@ protected:
         wc.lpszClassName = "TESTWND";
         ASSERT_NE(RegisterClass(&wc), 0);
     }
-    void TearDown() override { headless::reset(); }
+    void TearDown() override {
+#if defined(_WIN32)
+        // What the headless desktop's reset does on Linux: the test's windows,
+        // its class and its messages go.
+        EnumThreadWindows(GetCurrentThreadId(), destroy_test_window, 0);
+        EXPECT_TRUE(UnregisterClass("TESTWND", nullptr));
+        drop_queued_messages();
+#else
+        headless::reset();
+#endif
+    }
 
     HWND make(int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE) {
         HWND hwnd = CreateWindow("TESTWND", "test", style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
@@ -90,7 +154,13 @@ TEST_F(WinUserTest, ClassNamesAreUniqueWithoutRegardToCase) {
     EXPECT_EQ(RegisterClass(&wc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
     EXPECT_EQ(CreateWindow("NOSUCHCLASS", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+#if defined(_WIN32)
+    // Wine says ERROR_CLASS_DOES_NOT_EXIST where Windows says ERROR_CANNOT_FIND_WND_CLASS.
+    EXPECT_TRUE(GetLastError() == ERROR_CANNOT_FIND_WND_CLASS || GetLastError() == ERROR_CLASS_DOES_NOT_EXIST)
+        << GetLastError();
+#else
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+#endif
 }
 
 TEST_F(WinUserTest, CreationSendsItsMessagesAndShowsAndActivatesAVisibleWindow) {
@@ -99,9 +169,13 @@ TEST_F(WinUserTest, CreationSendsItsMessagesAndShowsAndActivatesAVisibleWindow) 
                                GetModuleHandle(nullptr), &param);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(create_param_seen, &param);
-    const std::vector<UINT> expected{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE,   WM_SIZE,
-                                     WM_MOVE,          WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS};
-    EXPECT_EQ(messages_of(hwnd), expected);
+#if defined(_WIN32)
+    // Windows asks a popup for no WM_GETMINMAXINFO.
+    EXPECT_TRUE(got(hwnd, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}));
+#else
+    EXPECT_TRUE(got(hwnd, {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE,
+                           WM_SETFOCUS}));
+#endif
     EXPECT_EQ(LOWORD(last_of(WM_ACTIVATE)->wparam), WA_ACTIVE);
     // WM_MOVE packs signed 16-bit coordinates.
     EXPECT_EQ(GET_X_LPARAM(last_of(WM_MOVE)->lparam), -10);
@@ -117,15 +191,26 @@ TEST_F(WinUserTest, CreationSendsItsMessagesAndShowsAndActivatesAVisibleWindow) 
     EXPECT_EQ(r.bottom, 220);
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(GetActiveWindow(), hwnd);
+#if defined(_WIN32)
+    // Windows keeps WS_CLIPSIBLINGS on every top-level window.
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS);
+#else
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
+#endif
     char title[16];
     EXPECT_EQ(GetWindowText(hwnd, title, sizeof title), 5);
     EXPECT_STREQ(title, "title");
 }
 
 TEST_F(WinUserTest, QueueIsFirstInFirstOutAndFilters) {
+#if defined(_WIN32)
+    // Hidden: on Windows a shown window's WM_PAINT comes out of an empty queue.
+    HWND a = make(0, 0, 10, 10, WS_POPUP);
+    HWND b = make(0, 0, 10, 10, WS_POPUP);
+#else
     HWND a = make(0, 0, 10, 10);
     HWND b = make(0, 0, 10, 10);
+#endif
     PostMessage(a, WM_USER + 1, 11, 12);
     PostMessage(b, WM_USER + 2, 21, 22);
     PostMessage(nullptr, WM_USER + 3, 31, 32);
@@ -140,8 +225,15 @@ TEST_F(WinUserTest, QueueIsFirstInFirstOutAndFilters) {
     EXPECT_EQ(msg.message, WM_USER + 2u);
     ASSERT_TRUE(PeekMessage(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_USER + 3u);
+#if defined(_WIN32)
+    // Windows hands out WM_QUIT whatever the range asked for; our Linux
+    // layer filters it like any message.
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_USER + 2, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+#else
     EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_USER + 2, WM_USER + 3, PM_REMOVE));
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+#endif
     EXPECT_EQ(msg.wParam, 5u);
 
     logged.clear();
@@ -172,19 +264,24 @@ TEST_F(WinUserTest, SetWindowPosMovesWithoutResizingAndReportsTheMove) {
     EXPECT_EQ(r.top, 60);
     EXPECT_EQ(r.right - r.left, 400);
     EXPECT_EQ(r.bottom - r.top, 300);
-    EXPECT_EQ(messages_of(hwnd), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_TRUE(got(hwnd, {WM_WINDOWPOSCHANGED, WM_MOVE}));
     EXPECT_EQ(GET_X_LPARAM(last_of(WM_MOVE)->lparam), -50);
 
     logged.clear();
     SetWindowPos(hwnd, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(messages_of(hwnd), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_SIZE}));
+    EXPECT_TRUE(got(hwnd, {WM_WINDOWPOSCHANGED, WM_SIZE}));
     EXPECT_EQ(last_of(WM_SIZE)->wparam, SIZE_RESTORED);
     EXPECT_EQ(last_of(WM_SIZE)->lparam, MAKELPARAM(640, 480));
 
-    // Same place: nothing sent.
+    // Same place: nothing sent (Windows still asks with WM_WINDOWPOSCHANGING,
+    // but reports no change).
     logged.clear();
     SetWindowPos(hwnd, nullptr, -50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+#if defined(_WIN32)
+    for (UINT m : messages_of(hwnd)) EXPECT_TRUE(m != WM_WINDOWPOSCHANGED && m != WM_MOVE && m != WM_SIZE) << m;
+#else
     EXPECT_TRUE(messages_of(hwnd).empty());
+#endif
 
     POINT p{10, 70};
     ASSERT_TRUE(ScreenToClient(hwnd, &p));
@@ -198,6 +295,8 @@ TEST_F(WinUserTest, DefaultProcedureClosesOnWmCloseAndAltF4) {
     EXPECT_FALSE(IsWindow(a));
     EXPECT_EQ(messages_of(a).back(), WM_NCDESTROY);
 
+#if !defined(_WIN32)
+    // The headless desktop's user types Alt+F4.
     HWND b = make(0, 0, 10, 10);
     headless::press_key(VK_MENU, true);
     headless::press_key(VK_F4, true);
@@ -206,6 +305,7 @@ TEST_F(WinUserTest, DefaultProcedureClosesOnWmCloseAndAltF4) {
     const std::vector<UINT> seen = messages_of(b);
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_SYSCOMMAND), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_CLOSE), seen.end());
+#endif
 }
 
 namespace {
@@ -233,6 +333,9 @@ TEST_F(WinUserTest, SubclassingPutsAProcedureInFrontOfTheWindowsOwn) {
     EXPECT_EQ(logged[0].message, WM_USER + 8u);
 }
 
+#if !defined(_WIN32)
+// The headless desktop's user, its metrics and cursor, and the video backends
+// are our Linux layer's own.
 TEST_F(WinUserTest, PointerMovesAndClicksArriveInClientCoordinates) {
     make(100, 50, 200, 100);
     headless::move_pointer(130, 60);
@@ -477,3 +580,5 @@ TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlVideoBackendTest, ::testing::Values("dummy", "offscreen"));
+
+#endif  // !_WIN32

@@ -1,3 +1,9 @@
+// The winmm mixer of our Linux layer: one device with one "Wave" line, whose
+// volume scales what our DirectSound mixes. The real winmm has whatever the
+// system's sound devices offer, and the tests listen by pulling our mixer:
+// Linux only.
+#if !defined(_WIN32)
+
 #include "winmm/MmSystem.h"
 
 #include <cmath>
@@ -114,3 +120,5 @@ TEST(MmSystem, RefusesOtherDevicesLinesAndControls) {
     EXPECT_EQ(mixerClose(m), MMSYSERR_NOERROR);
     EXPECT_EQ(mixerClose(m), MMSYSERR_INVALHANDLE);
 }
+
+#endif  // !_WIN32
