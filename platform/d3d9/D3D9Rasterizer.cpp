@@ -488,13 +488,23 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         t.u_ref = t.v_ref = t.du = t.dv = t.du_row = t.dv_row = 0;
         if (t.uses_texture) {
             const double w = tex->width, h = tex->height, half = linear ? 0.5 : 0.0;
-            // The rows step these in wrapping arithmetic, so clamped values stay defined.
             t.u_ref = fixed32_saturated(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half);
             t.v_ref = fixed32_saturated(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half);
             t.du = saturate_i64(pu.dx * w * FIXED32 + 0.5);
             t.dv = saturate_i64(pv.dx * h * FIXED32 + 0.5);
             t.du_row = saturate_i64(pu.dy * w * FIXED32 + 0.5);
             t.dv_row = saturate_i64(pv.dy * h * FIXED32 + 0.5);
+            // The wrapped power-of-two texture repeats every w (h) texels, so the
+            // start is taken modulo that (below 2^45): across a row of at most
+            // 2^14 pixels the spans' signed sums then stay below 2^63 for
+            // steps up to 2^47 (32768 texels a pixel); steeper ones take the
+            // general path.
+            t.u_ref &= (static_cast<std::int64_t>(tex->width) << 32) - 1;
+            t.v_ref &= (static_cast<std::int64_t>(tex->height) << 32) - 1;
+            constexpr std::int64_t STEP_LIMIT = std::int64_t(1) << 47;
+            for (std::int64_t step : {t.du, t.dv, t.du_row, t.dv_row}) {
+                if (step > STEP_LIMIT || step < -STEP_LIMIT) t.fast = nullptr;
+            }
         }
         for (int k = 0; k < 4; ++k) t.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
     }
