@@ -461,6 +461,8 @@ TEST_F(D3D9DeviceTest, GoldenGouraudAndTexturedTriangles) {
 
 }  // namespace
 
+// Our software rasterizer's own guard: a real driver may draw such input.
+#if !defined(_WIN32)
 // A vertex with a coordinate that is not finite, a non-positive rhw or a
 // position beyond what the rasterizer's arithmetic holds makes its triangle
 // or line draw nothing, textured or not; nothing reaches a float-to-integer
@@ -510,3 +512,4 @@ TEST_F(D3D9DeviceTest, PrimitivesWithUndrawableVerticesDrawNothing) {
     dev_->SetTexture(0, nullptr);
     tex->Release();
 }
+#endif
