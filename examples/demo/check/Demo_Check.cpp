@@ -41,7 +41,10 @@ const int play_click_frame = 161;  // the press on Play reaches the game
 const int pause_frame = 421;
 const int leave_frame = 471;
 
-bool compare_png(const std::string& shot, const std::string& golden, std::string& detail) {
+// Loads a screenshot and its golden picture as RGBA and, when both are there
+// and of one size, hands them to `judge`.
+template <class Judge>
+bool compare_pictures(const std::string& shot, const std::string& golden, std::string& detail, Judge judge) {
     int w1, h1, n1, w2, h2, n2;
     unsigned char* a = stbi_load(shot.c_str(), &w1, &h1, &n1, 4);
     unsigned char* b = stbi_load(golden.c_str(), &w2, &h2, &n2, 4);
@@ -51,6 +54,15 @@ bool compare_png(const std::string& shot, const std::string& golden, std::string
     } else if (w1 != w2 || h1 != h2) {
         detail = "size differs";
     } else {
+        ok = judge(a, b, w1, h1);
+    }
+    stbi_image_free(a);
+    stbi_image_free(b);
+    return ok;
+}
+
+bool compare_png(const std::string& shot, const std::string& golden, std::string& detail) {
+    return compare_pictures(shot, golden, detail, [&](const unsigned char* a, const unsigned char* b, int w1, int h1) {
         double sum = 0;
         long far = 0;
         const long pixels = static_cast<long>(w1) * h1;
@@ -68,26 +80,15 @@ bool compare_png(const std::string& shot, const std::string& golden, std::string
         char text[128];
         std::snprintf(text, sizeof text, "mean difference %.2f, %.2f%% of pixels far off", mean, far_share * 100);
         detail = text;
-        ok = mean <= 2.0 && far_share <= 0.01;
-    }
-    stbi_image_free(a);
-    stbi_image_free(b);
-    return ok;
+        return mean <= 2.0 && far_share <= 0.01;
+    });
 }
 
 // Another rasterizer's picture (Windows' Direct3D under Wine): RGB within 2
 // on at least 99.9% of pixels, and every pixel beyond that on an edge of the
 // golden picture (its colour changes within one pixel).
 bool compare_across(const std::string& shot, const std::string& golden, std::string& detail) {
-    int w1, h1, n1, w2, h2, n2;
-    unsigned char* a = stbi_load(shot.c_str(), &w1, &h1, &n1, 4);
-    unsigned char* b = stbi_load(golden.c_str(), &w2, &h2, &n2, 4);
-    bool ok = false;
-    if (!a || !b) {
-        detail = !a ? "cannot read " + shot : "cannot read " + golden;
-    } else if (w1 != w2 || h1 != h2) {
-        detail = "size differs";
-    } else {
+    return compare_pictures(shot, golden, detail, [&](const unsigned char* a, const unsigned char* b, int w1, int h1) {
         auto same = [&](long i, long j) {
             return b[i * 4] == b[j * 4] && b[i * 4 + 1] == b[j * 4 + 1] && b[i * 4 + 2] == b[j * 4 + 2];
         };
@@ -113,11 +114,8 @@ bool compare_across(const std::string& shot, const std::string& golden, std::str
         char text[128];
         std::snprintf(text, sizeof text, "%ld pixels off by more than 2, %ld of them away from edges", off, inside);
         detail = text;
-        ok = off * 1000 <= pixels && inside == 0;
-    }
-    stbi_image_free(a);
-    stbi_image_free(b);
-    return ok;
+        return off * 1000 <= pixels && inside == 0;
+    });
 }
 
 struct Wav {
