@@ -166,6 +166,15 @@ void D3D9_ClearFaults();
 // "SetRenderState 20 2" or "DrawIndexedPrimitive 4 0 0 4 0 2". Null stops it.
 void D3D9_SetCallLog(IDirect3DDevice9* device, std::vector<std::string>* log);
 
+// What carries out the device's draws: "software" or "opengl", the renderer as
+// its driver names it, and the draw calls handed to the GPU so far.
+struct D3D9ExecutorInfo {
+    std::string name;
+    std::string renderer;
+    std::uint64_t batches = 0;
+};
+bool D3D9_GetExecutorInfo(IDirect3DDevice9* device, D3D9ExecutorInfo* info);
+
 }  // namespace vemo_platform
 
 #pragma GCC visibility pop

@@ -6,7 +6,7 @@
 
 #include "d3d9/D3D9.h"
 #include "d3d9/D3D9Dxt.h"
-#include "d3d9/D3D9RasterQueue.h"
+#include "d3d9/D3D9Executor.h"
 #include "d3d9/D3D9Rasterizer.h"
 #include "stb_image_write.h"
 #include "win32/WinPresent.h"
@@ -89,7 +89,7 @@ public:
         *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0, width_, height_};
         return D3D_OK;
     }
-    ~Texture() override { finish_drawing(); }
+    ~Texture() override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
         if (level != 0 || !locked || locked_) return D3DERR_INVALIDCALL;
         finish_drawing();
@@ -124,6 +124,7 @@ public:
             // The unused byte reads as opaque.
             for (std::uint32_t& t : texels_) t |= 0xFF000000u;
         }
+        ++view_.revision;
         return D3D_OK;
     }
     const raster::Texture* view() const { return &view_; }
@@ -186,7 +187,8 @@ constexpr double GUARD_BAND = 64.0;
 
 class Device final : public IDirect3DDevice9 {
 public:
-    Device(Direct3D9* parent, HWND focus, const D3DPRESENT_PARAMETERS& pp) : parent_(parent), focus_(focus) {
+    Device(Direct3D9* parent, HWND focus, const D3DPRESENT_PARAMETERS& pp)
+        : parent_(parent), focus_(focus), executor_(create_d3d9_executor(pp.hDeviceWindow ? pp.hDeviceWindow : focus)) {
         parent_->AddRef();
         apply_parameters(pp);
     }
@@ -214,10 +216,12 @@ public:
 
     // ---- Hooks ----
     // Every queued draw is in the back buffer once this returns.
-    void finish_drawing() { queue_->finish(); }
+    void finish_drawing() { executor_->finish(); }
+    void forget_texture(const raster::Texture* texture) { executor_->forget_texture(texture); }
+    const D3D9_Executor& executor() const { return *executor_; }
 
     D3D9Frame frame() const {
-        queue_->finish();
+        executor_->read_back();
         D3D9Frame f;
         f.width = pp_.BackBufferWidth;
         f.height = pp_.BackBufferHeight;
@@ -228,8 +232,9 @@ public:
     bool opaque_back_buffer() const { return pp_.BackBufferFormat != D3DFMT_A8R8G8B8; }
     bool write_back_buffer(const std::uint32_t* pixels, UINT w, UINT h) {
         if (w != pp_.BackBufferWidth || h != pp_.BackBufferHeight || !pixels) return false;
-        queue_->finish();
+        executor_->finish();
         std::memcpy(back_.data(), pixels, back_.size() * 4);
+        executor_->write_back();
         return true;
     }
     std::uint64_t presents() const { return presents_; }
@@ -264,10 +269,13 @@ public:
         if (HRESULT hr = fault(D3D9Fault::PRESENT)) return hr;
         if (loss != D3D9LossState::NONE) return D3DERR_DEVICELOST;
         if (in_scene_) return D3DERR_INVALIDCALL;
-        queue_->finish();
+        executor_->finish();
         ++presents_;
         const HWND window = override_window ? override_window : pp_.hDeviceWindow;
-        if (window) PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
+        if (window && !executor_->present(window)) {
+            executor_->read_back();
+            PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
+        }
         if (g_present_sink) g_present_sink(override_window ? override_window : pp_.hDeviceWindow, frame(), g_present_user);
         return D3D_OK;
     }
@@ -290,7 +298,7 @@ public:
                         number(z) + " " + std::to_string(stencil));
         if (count > 0 && !rects) return D3DERR_INVALIDCALL;
         if ((flags & D3DCLEAR_ZBUFFER) && depth_.empty()) return D3DERR_INVALIDCALL;
-        queue_->set_target(target());
+        executor_->set_target(target());
         const std::uint16_t dz = static_cast<std::uint16_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f));
         const int vx0 = static_cast<int>(viewport_.X), vy0 = static_cast<int>(viewport_.Y);
         const int vx1 = vx0 + static_cast<int>(viewport_.Width), vy1 = vy0 + static_cast<int>(viewport_.Height);
@@ -299,7 +307,7 @@ public:
             y0 = std::max(y0, vy0);
             x1 = std::min(x1, vx1);
             y1 = std::min(y1, vy1);
-            queue_->fill(Raster_Queue::Fill{x0, y0, x1, y1, (flags & D3DCLEAR_TARGET) != 0,
+            executor_->fill(Raster_Queue::Fill{x0, y0, x1, y1, (flags & D3DCLEAR_TARGET) != 0,
                                             (flags & D3DCLEAR_ZBUFFER) != 0, color, dz});
         };
         if (count == 0) {
@@ -537,7 +545,7 @@ private:
 public:
     // Back buffers, depth buffer and every state at Direct3D's defaults.
     void apply_parameters(const D3DPRESENT_PARAMETERS& pp) {
-        queue_->finish();
+        executor_->finish();
         pp_ = pp;
         if (!pp_.hDeviceWindow) pp_.hDeviceWindow = focus_;
         // A full-screen device owns the screen; a windowed one draws into its window.
@@ -552,6 +560,7 @@ public:
             depth_.shrink_to_fit();
         }
         depth_floor_ = 0xFFFF;
+        executor_->set_target(target());
 
         std::fill(std::begin(render_states_), std::end(render_states_), 0);
         DWORD* rs = render_states_;
@@ -857,7 +866,7 @@ private:
         if ((ca & cb & cc) != 0) return;
         if ((ca | cb | cc) == 0 || !render_states_[D3DRS_CLIPPING]) {
             if ((ca | cb | cc) & 64) return;
-            queue_->triangle(screen(va), screen(vb), screen(vc));
+            executor_->triangle(screen(va), screen(vb), screen(vc));
             return;
         }
         const Clip_Vertex& a = va.clip;
@@ -890,7 +899,7 @@ private:
         raster::Vertex prev = project(poly[cur][1]);
         for (int i = 2; i < n; ++i) {
             const raster::Vertex next = project(poly[cur][i]);
-            queue_->triangle(first, prev, next);
+            executor_->triangle(first, prev, next);
             prev = next;
         }
     }
@@ -907,7 +916,7 @@ private:
                 else if (dq < 0) q = lerp(p, q, dp / (dp - dq));
             }
         }
-        queue_->line(project(p), project(q));
+        executor_->line(project(p), project(q));
     }
 
     struct Layout {
@@ -962,8 +971,8 @@ private:
         update_state();
         update_mvp();
 
-        queue_->set_target(target());
-        queue_->set_state(state_, state_version_);
+        executor_->set_target(target());
+        executor_->set_state(state_, state_version_);
 
         const std::uint8_t* index_data = ib ? ib->data().data() : nullptr;
         const std::size_t index_size = ib && ib->format() == D3DFMT_INDEX32 ? 4 : 2;
@@ -1055,7 +1064,7 @@ private:
     std::vector<std::uint16_t> depth_;
     std::uint16_t depth_floor_ = 0xFFFF;
     // After the buffers: it is destroyed, and its draws finished, first.
-    std::unique_ptr<Raster_Queue> queue_ = std::make_unique<Raster_Queue>(Raster_Queue::default_workers());
+    std::unique_ptr<D3D9_Executor> executor_;
     DWORD render_states_[D3DRS_COUNT];
     DWORD stage_states_[8][D3DTSS_COUNT];
     DWORD sampler_states_[16][D3DSAMP_COUNT];
@@ -1132,6 +1141,11 @@ HRESULT Index_Buffer::Unlock() {
     return D3D_OK;
 }
 
+Texture::~Texture() {
+    finish_drawing();
+    device_->forget_texture(&view_);
+}
+
 ULONG Texture::Release() {
     const ULONG r = --refs_;
     if (r == 0) delete this;
@@ -1199,6 +1213,15 @@ void D3D9_ClearFaults() { std::fill(std::begin(g_faults), std::end(g_faults), D3
 
 void D3D9_SetCallLog(IDirect3DDevice9* device, std::vector<std::string>* log) {
     if (device) as_device(device)->log_ = log;
+}
+
+bool D3D9_GetExecutorInfo(IDirect3DDevice9* device, D3D9ExecutorInfo* info) {
+    if (!device || !info) return false;
+    const D3D9_Executor& e = as_device(device)->executor();
+    info->name = e.name();
+    info->renderer = e.renderer();
+    info->batches = e.batches();
+    return true;
 }
 
 bool D3D9_SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path) {

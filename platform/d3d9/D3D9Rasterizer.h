@@ -20,6 +20,8 @@ struct Texture {
     const std::uint32_t* texels = nullptr;
     int width = 0;
     int height = 0;
+    // Changes whenever the texels do, for executors that keep a copy.
+    std::uint64_t revision = 0;
 };
 
 enum class Filter { POINT, LINEAR };

@@ -134,8 +134,15 @@ public:
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!decorated(style)) flags |= SDL_WINDOW_BORDERLESS;
         if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-        SDL_Window* window = SDL_CreateWindow(title, rect.left, rect.top, std::max(1L, long(rect.right - rect.left)),
-                                              std::max(1L, long(rect.bottom - rect.top)), flags);
+        const int width = std::max(1L, long(rect.right - rect.left)), height = std::max(1L, long(rect.bottom - rect.top));
+        // A device may draw into the window with OpenGL: the window must be
+        // made for it. Drivers without OpenGL get a plain window.
+        const char* renderer = std::getenv("VEMO_RENDERER");
+        SDL_Window* window = nullptr;
+        if (!renderer || std::strcmp(renderer, "software") != 0) {
+            window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags | SDL_WINDOW_OPENGL);
+        }
+        if (!window) window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags);
         if (!window) {
             std::fprintf(stderr, "vemo: SDL could not create a window: %s\n", SDL_GetError());
             return nullptr;
@@ -224,6 +231,39 @@ public:
         }
         SDL_UpdateTexture(w->texture, nullptr, pixels, static_cast<int>(pitch));
         show_frame(w);
+        return true;
+    }
+
+    void* gl_create_context(void* native, int major, int minor, bool es) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        if (!w || !(SDL_GetWindowFlags(w->window) & SDL_WINDOW_OPENGL)) return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GLContext context = SDL_GL_CreateContext(w->window);
+        SDL_GL_ResetAttributes();
+        if (!context) return nullptr;
+        // The engine paces its frames itself.
+        SDL_GL_SetSwapInterval(0);
+        return context;
+    }
+    bool gl_make_current(void* native, void* context) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        return w && SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(context)) == 0;
+    }
+    void gl_delete_context(void* context) override { SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context)); }
+    void* gl_proc_address(const char* name) override { return SDL_GL_GetProcAddress(name); }
+    bool gl_drawable_size(void* native, int* width, int* height) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        if (!w) return false;
+        SDL_GL_GetDrawableSize(w->window, width, height);
+        return true;
+    }
+    bool gl_swap(void* native) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        if (!w) return false;
+        SDL_GL_SwapWindow(w->window);
         return true;
     }
 

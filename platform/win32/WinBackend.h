@@ -24,6 +24,14 @@ public:
     virtual void set_full_screen(void* native, bool full_screen) = 0;
     virtual bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) = 0;
 
+    // OpenGL in a window (WinPresent.h); a backend without it keeps these.
+    virtual void* gl_create_context(void*, int, int, bool) { return nullptr; }
+    virtual bool gl_make_current(void*, void*) { return false; }
+    virtual void gl_delete_context(void*) {}
+    virtual void* gl_proc_address(const char*) { return nullptr; }
+    virtual bool gl_drawable_size(void*, int*, int*) { return false; }
+    virtual bool gl_swap(void*) { return false; }
+
     // Turns the events waiting in the backend into messages (WinInput.h).
     virtual void pump() = 0;
     // Brings key and button states up to date without taking events.

@@ -26,4 +26,19 @@ BOOL IsWindowFullScreen(HWND hwnd);
 // How many frames were presented to the window so far (for tests).
 unsigned long GetWindowPresentCount(HWND hwnd);
 
+// OpenGL in a window, for a device that draws on the GPU. The context is the
+// caller's: made current on the calling thread, null when the window's backend
+// has no OpenGL (headless, a driver without it) or the version is refused.
+// `es` asks for OpenGL ES instead of a core profile.
+void* CreateWindowGLContext(HWND hwnd, int major, int minor, BOOL es);
+BOOL MakeWindowGLContextCurrent(HWND hwnd, void* context);
+void DeleteWindowGLContext(void* context);
+// The address of an OpenGL function of the current context's driver.
+void* GetGLProcAddress(const char* name);
+// The window's drawable in pixels (its client area, scaled as the display is).
+BOOL GetWindowDrawableSize(HWND hwnd, int* width, int* height);
+// Shows what was drawn into the window's default framebuffer; counts as a
+// presented frame.
+BOOL SwapWindowGL(HWND hwnd);
+
 }  // namespace vemo_platform

@@ -971,6 +971,50 @@ BOOL IsWindowFullScreen(HWND hwnd) {
     return w && w->full_screen ? TRUE : FALSE;
 }
 
+namespace {
+
+// The backend's handle for a window, or null.
+void* native_window(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w ? w->native : nullptr;
+}
+
+}  // namespace
+
+void* CreateWindowGLContext(HWND hwnd, int major, int minor, BOOL es) {
+    void* native = native_window(hwnd);
+    return native ? current_backend()->gl_create_context(native, major, minor, es != FALSE) : nullptr;
+}
+
+BOOL MakeWindowGLContextCurrent(HWND hwnd, void* context) {
+    void* native = native_window(hwnd);
+    return native && context && current_backend()->gl_make_current(native, context) ? TRUE : FALSE;
+}
+
+void DeleteWindowGLContext(void* context) {
+    if (context) current_backend()->gl_delete_context(context);
+}
+
+void* GetGLProcAddress(const char* name) { return name ? current_backend()->gl_proc_address(name) : nullptr; }
+
+BOOL GetWindowDrawableSize(HWND hwnd, int* width, int* height) {
+    void* native = native_window(hwnd);
+    return native && width && height && current_backend()->gl_drawable_size(native, width, height) ? TRUE : FALSE;
+}
+
+BOOL SwapWindowGL(HWND hwnd) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w || !w->native) return FALSE;
+        native = w->native;
+        ++w->presents;
+    }
+    return current_backend()->gl_swap(native) ? TRUE : FALSE;
+}
+
 unsigned long GetWindowPresentCount(HWND hwnd) {
     Lock lock(state().mutex);
     Window* w = find_window(hwnd);

@@ -9,18 +9,36 @@
 #include "stb_image_write.h"
 #include "support/BackBuffer.h"
 
+#if !defined(_WIN32)
+#include "d3d9/D3D9.h"
+#endif
+
 namespace vemo_test {
 
 namespace {
 
+// Another rasterizer (Windows' Direct3D, or a GPU through our OpenGL
+// executor): the rule of thumb for comparing it with ours.
+constexpr int other_rasterizer_tolerance = 2;
+constexpr double other_rasterizer_stray_fraction = 0.001;
+
+// Whether the device draws with a rasterizer other than ours; a run that asked
+// for OpenGL and did not get it fails.
+::testing::AssertionResult other_rasterizer(vemo_platform::IDirect3DDevice9* device, bool* other) {
 #if defined(_WIN32)
-// Another rasterizer: the rule of thumb for comparing it with ours.
-constexpr int platform_tolerance = 2;
-constexpr double stray_fraction = 0.001;
+    (void)device;
+    *other = true;
 #else
-constexpr int platform_tolerance = 0;
-constexpr double stray_fraction = 0.0;
+    vemo_platform::D3D9ExecutorInfo info;
+    if (!vemo_platform::D3D9_GetExecutorInfo(device, &info)) return ::testing::AssertionFailure() << "no device";
+    *other = info.name != "software";
+    const char* wanted = std::getenv("VEMO_RENDERER");
+    if (wanted && std::string(wanted) == "gl" && info.name != "opengl") {
+        return ::testing::AssertionFailure() << "VEMO_RENDERER=gl, but the device draws with " << info.name;
+    }
 #endif
+    return ::testing::AssertionSuccess();
+}
 
 int channel_difference(std::uint32_t p, const unsigned char* e) {
     return std::max({std::abs(static_cast<int>((p >> 16) & 0xFF) - e[0]),
@@ -66,7 +84,13 @@ bool on_edge(const unsigned char* golden, int w, int h, int x, int y) {
         return ::testing::AssertionFailure() << "size " << frame.width << "x" << frame.height << " vs golden " << w
                                              << "x" << h;
     }
-    const int allowed = std::max(tolerance, platform_tolerance);
+    bool other = false;
+    if (auto checked = other_rasterizer(device, &other); !checked) {
+        stbi_image_free(expected);
+        return checked;
+    }
+    const int allowed = std::max(tolerance, other ? other_rasterizer_tolerance : 0);
+    const double stray_fraction = other ? other_rasterizer_stray_fraction : 0.0;
     std::vector<unsigned char> diff(static_cast<std::size_t>(w) * h * 4, 0);
     int bad = 0, stray = 0, worst = 0, first_x = -1, first_y = -1;
     for (int y = 0; y < h; ++y) {

@@ -1,0 +1,61 @@
+// Which executor a new device gets.
+#include "d3d9/D3D9Executor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vemo_platform {
+
+namespace {
+
+bool log_info() {
+    const char* level = std::getenv("VEMO_LOG");
+    return level && std::strcmp(level, "info") == 0;
+}
+
+// Mesa's CPU drivers: on them our own rasterizer is the faster one.
+bool software_opengl(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (renderer.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
+    const char* env = std::getenv("VEMO_RENDERER");
+    std::string choice = env && *env ? env : "auto";
+    if (choice != "software" && choice != "gl" && choice != "auto") {
+        std::fprintf(stderr, "vemo: unknown VEMO_RENDERER value \"%s\"; using auto\n", choice.c_str());
+        choice = "auto";
+    }
+    // Auto asks the driver once: a context costs time on every device.
+    static int auto_found_software_gl = -1;
+    std::unique_ptr<D3D9_Executor> executor;
+    if (window && (choice == "gl" || (choice == "auto" && auto_found_software_gl != 1))) {
+        std::string error;
+        executor = create_gl_executor(window, &error);
+        if (!executor) {
+            if (choice == "gl") {
+                std::fprintf(stderr, "vemo: the OpenGL renderer could not start (%s); using the software device\n",
+                             error.c_str());
+            }
+        } else if (choice == "auto") {
+            auto_found_software_gl = software_opengl(executor->renderer()) ? 1 : 0;
+            if (auto_found_software_gl == 1) {
+                if (log_info()) {
+                    std::fprintf(stderr, "vemo: info: OpenGL is drawn on the CPU here (%s); the software device is faster\n",
+                                 executor->renderer().c_str());
+                }
+                executor.reset();
+            }
+        }
+    }
+    if (!executor) executor = create_software_executor();
+    if (log_info()) std::fprintf(stderr, "vemo: info: renderer: %s, %s\n", executor->name(), executor->renderer().c_str());
+    return executor;
+}
+
+}  // namespace vemo_platform

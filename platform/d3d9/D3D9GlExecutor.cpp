@@ -1,0 +1,748 @@
+// The OpenGL executor: the device's screen-space draws on a GPU. Consecutive
+// draws with the same state go to the GPU as one draw call; a state change, a
+// texture change, a fill, a readback or Present hands the batch over first.
+// The picture lives in a framebuffer object of the back buffer's size whose
+// row 0 is the back buffer's top row, so that a readback needs no flip;
+// Present copies it, scaled and letter-boxed, into the window.
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "d3d9/D3D9Executor.h"
+#include "win32/WinPresent.h"
+
+namespace vemo_platform {
+
+namespace {
+
+// The OpenGL functions the executor calls, loaded from the context's driver.
+#define VEMO_GL_FUNCTIONS(X)                                                 \
+    X(PFNGLGETSTRINGPROC, GetString)                                         \
+    X(PFNGLGETERRORPROC, GetError)                                           \
+    X(PFNGLVIEWPORTPROC, Viewport)                                           \
+    X(PFNGLSCISSORPROC, Scissor)                                             \
+    X(PFNGLENABLEPROC, Enable)                                               \
+    X(PFNGLDISABLEPROC, Disable)                                             \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                       \
+    X(PFNGLCLEARPROC, Clear)                                                 \
+    X(PFNGLCOLORMASKPROC, ColorMask)                                         \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                         \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                         \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                         \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                 \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                     \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                               \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                     \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                 \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                       \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                 \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                 \
+    X(PFNGLTEXPARAMETERFVPROC, TexParameterfv)                               \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                     \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                       \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                             \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                       \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                             \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                   \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)             \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)               \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                           \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                     \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                           \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                     \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                             \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                   \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                   \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                 \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                     \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                           \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                   \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                 \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                   \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                       \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                     \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                   \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                         \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                 \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                       \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                       \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                         \
+    X(PFNGLUNIFORM3IPROC, Uniform3i)                                         \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                         \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                             \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                       \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                             \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                       \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                 \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                       \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                       \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                     \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)             \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                       \
+    X(PFNGLFLUSHPROC, Flush)
+
+struct Gl {
+#define VEMO_GL_MEMBER(type, name) type name = nullptr;
+    VEMO_GL_FUNCTIONS(VEMO_GL_MEMBER)
+#undef VEMO_GL_MEMBER
+    // Desktop OpenGL has glClearDepth, OpenGL ES glClearDepthf.
+    PFNGLCLEARDEPTHPROC ClearDepth = nullptr;
+    PFNGLCLEARDEPTHFPROC ClearDepthf = nullptr;
+
+    // The name of the first function that could not be found, or null.
+    const char* load() {
+#define VEMO_GL_LOAD(type, name)                                                   \
+    name = reinterpret_cast<type>(GetGLProcAddress("gl" #name));                  \
+    if (!name) return "gl" #name;
+        VEMO_GL_FUNCTIONS(VEMO_GL_LOAD)
+#undef VEMO_GL_LOAD
+        ClearDepth = reinterpret_cast<PFNGLCLEARDEPTHPROC>(GetGLProcAddress("glClearDepth"));
+        ClearDepthf = reinterpret_cast<PFNGLCLEARDEPTHFPROC>(GetGLProcAddress("glClearDepthf"));
+        if (!ClearDepth && !ClearDepthf) return "glClearDepth";
+        return nullptr;
+    }
+};
+
+// One vertex as the GPU reads it: clip-space position, the diffuse colour as
+// four bytes B, G, R, A, texture coordinates.
+struct Gl_Vertex {
+    float x, y, z, w;
+    std::uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(Gl_Vertex) == 28, "packed for the GPU");
+
+const char* const VERTEX_SHADER = R"(
+in vec4 a_position;
+in vec4 a_color;
+in vec2 a_uv;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    gl_Position = a_position;
+    v_color = a_color.zyxw;
+    v_uv = a_uv;
+}
+)";
+
+// Stage 0 as the software rasterizer runs it: operations and arguments by
+// number (raster::Op, raster::Arg with bit 4 complement, bit 8 alpha replicate),
+// then the alpha test on the 8-bit alpha.
+const char* const FRAGMENT_SHADER = R"(
+uniform sampler2D u_texture;
+uniform int u_has_texture;
+uniform ivec3 u_color;
+uniform ivec3 u_alpha;
+uniform vec4 u_factor;
+uniform int u_alpha_func;
+uniform int u_alpha_ref;
+in vec4 v_color;
+in vec2 v_uv;
+out vec4 o_color;
+
+vec4 argument(int spec, vec4 diffuse, vec4 texel) {
+    int which = spec & 3;
+    vec4 v = which == 0 ? diffuse : which == 1 ? texel : u_factor;
+    if ((spec & 4) != 0) v = vec4(1.0) - v;
+    if ((spec & 8) != 0) v = vec4(v.a);
+    return v;
+}
+
+vec4 operation(int op, vec4 a, vec4 b) {
+    if (op <= 1) return a;
+    if (op == 2) return b;
+    if (op == 3) return a * b;
+    if (op == 4) return min(a * b * 2.0, vec4(1.0));
+    if (op == 5) return min(a * b * 4.0, vec4(1.0));
+    if (op == 6) return min(a + b, vec4(1.0));
+    if (op == 7) return clamp(a + b - vec4(128.0 / 255.0), 0.0, 1.0);
+    return max(a - b, vec4(0.0));
+}
+
+bool passes(int func, int value, int ref) {
+    if (func == 0) return false;
+    if (func == 1) return value < ref;
+    if (func == 2) return value == ref;
+    if (func == 3) return value <= ref;
+    if (func == 4) return value > ref;
+    if (func == 5) return value != ref;
+    if (func == 6) return value >= ref;
+    return true;
+}
+
+void main() {
+    vec4 diffuse = v_color;
+    vec4 texel = u_has_texture != 0 ? texture(u_texture, v_uv).bgra : vec4(1.0);
+    vec4 c = diffuse;
+    if (u_color.x != 0) {
+        c.rgb = operation(u_color.x, argument(u_color.y, diffuse, texel), argument(u_color.z, diffuse, texel)).rgb;
+        if (u_alpha.x != 0) {
+            c.a = operation(u_alpha.x, argument(u_alpha.y, diffuse, texel), argument(u_alpha.z, diffuse, texel)).a;
+        }
+    }
+    if (u_alpha_func != 7 && !passes(u_alpha_func, int(c.a * 255.0 + 0.5), u_alpha_ref)) discard;
+    o_color = c;
+}
+)";
+
+constexpr std::size_t MAX_BATCH_VERTICES = 3 * 16384;
+
+GLenum gl_factor(raster::Factor f) {
+    switch (f) {
+        case raster::Factor::ZERO: return GL_ZERO;
+        case raster::Factor::ONE: return GL_ONE;
+        case raster::Factor::SRCCOLOR: return GL_SRC_COLOR;
+        case raster::Factor::INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case raster::Factor::SRCALPHA: return GL_SRC_ALPHA;
+        case raster::Factor::INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case raster::Factor::DESTALPHA: return GL_DST_ALPHA;
+        case raster::Factor::INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case raster::Factor::DESTCOLOR: return GL_DST_COLOR;
+        case raster::Factor::INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+        case raster::Factor::SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    }
+    return GL_ONE;
+}
+
+GLenum gl_blend_op(raster::BlendOp op) {
+    switch (op) {
+        case raster::BlendOp::ADD: return GL_FUNC_ADD;
+        case raster::BlendOp::SUBTRACT: return GL_FUNC_SUBTRACT;
+        case raster::BlendOp::REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+        case raster::BlendOp::MIN: return GL_MIN;
+        case raster::BlendOp::MAX: return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLint gl_address(raster::Address a, bool es) {
+    switch (a) {
+        case raster::Address::WRAP: return GL_REPEAT;
+        case raster::Address::MIRROR: return GL_MIRRORED_REPEAT;
+        case raster::Address::CLAMP: return GL_CLAMP_TO_EDGE;
+        case raster::Address::BORDER: return es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+    }
+    return GL_REPEAT;
+}
+
+GLint gl_filter(raster::Filter f) { return f == raster::Filter::LINEAR ? GL_LINEAR : GL_NEAREST; }
+
+int arg_code(const raster::Arg_Spec& a) {
+    return static_cast<int>(a.arg) | (a.complement ? 4 : 0) | (a.alpha_replicate ? 8 : 0);
+}
+
+bool same_arg(const raster::Arg_Spec& a, const raster::Arg_Spec& b) {
+    return a.arg == b.arg && a.complement == b.complement && a.alpha_replicate == b.alpha_replicate;
+}
+
+// Whether two states draw alike on the GPU (culling and flat shading are
+// applied to the vertices as they are queued).
+bool same_gl_state(const raster::State& a, const raster::State& b) {
+    return a.clip_x0 == b.clip_x0 && a.clip_y0 == b.clip_y0 && a.clip_x1 == b.clip_x1 && a.clip_y1 == b.clip_y1 &&
+           a.texture == b.texture && a.mag_filter == b.mag_filter && a.min_filter == b.min_filter &&
+           a.address_u == b.address_u && a.address_v == b.address_v && a.border_color == b.border_color &&
+           a.color_op == b.color_op && same_arg(a.color_arg1, b.color_arg1) && same_arg(a.color_arg2, b.color_arg2) &&
+           a.alpha_op == b.alpha_op && same_arg(a.alpha_arg1, b.alpha_arg1) && same_arg(a.alpha_arg2, b.alpha_arg2) &&
+           a.texture_factor == b.texture_factor && a.alpha_test == b.alpha_test && a.alpha_func == b.alpha_func &&
+           a.alpha_ref == b.alpha_ref && a.blend == b.blend && a.src_blend == b.src_blend &&
+           a.dest_blend == b.dest_blend && a.blend_op == b.blend_op && a.color_write_mask == b.color_write_mask &&
+           a.depth_test == b.depth_test && a.depth_write == b.depth_write && a.depth_func == b.depth_func;
+}
+
+// 0xAARRGGBB words to bytes R, G, B, A, the order OpenGL ES reads and writes
+// the framebuffer in too.
+void argb_to_rgba(const std::uint32_t* in, std::uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = in[i];
+        out[4 * i] = static_cast<std::uint8_t>(p >> 16);
+        out[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+        out[4 * i + 2] = static_cast<std::uint8_t>(p);
+        out[4 * i + 3] = static_cast<std::uint8_t>(p >> 24);
+    }
+}
+
+class Gl_Executor final : public D3D9_Executor {
+public:
+    Gl_Executor(HWND window, void* context, bool es) : window_(window), context_(context), es_(es) {}
+
+    ~Gl_Executor() override {
+        if (make_current()) {
+            for (auto& entry : textures_) gl_.DeleteTextures(1, &entry.second.name);
+            release_target();
+            if (program_) gl_.DeleteProgram(program_);
+            if (buffer_) gl_.DeleteBuffers(1, &buffer_);
+            if (vertex_array_) gl_.DeleteVertexArrays(1, &vertex_array_);
+        }
+        DeleteWindowGLContext(context_);
+    }
+
+    // Null, with the reason, when the context cannot draw as the device needs.
+    const char* start() {
+        if (!make_current()) return "the OpenGL context could not be made current";
+        if (const char* missing = gl_.load()) {
+            static std::string message;
+            message = std::string("the driver lacks ") + missing;
+            return message.c_str();
+        }
+        const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+        const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+        renderer_ = std::string(renderer ? renderer : "unknown") + " (OpenGL " + (version ? version : "?") + ")";
+        if (const char* error = build_program()) return error;
+        gl_.GenVertexArrays(1, &vertex_array_);
+        gl_.BindVertexArray(vertex_array_);
+        gl_.GenBuffers(1, &buffer_);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+        const GLsizei stride = sizeof(Gl_Vertex);
+        gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        gl_.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
+        for (GLuint i = 0; i < 3; ++i) gl_.EnableVertexAttribArray(i);
+        gl_.UseProgram(program_);
+        gl_.Uniform1i(gl_.GetUniformLocation(program_, "u_texture"), 0);
+        gl_.ActiveTexture(GL_TEXTURE0);
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        batch_.reserve(MAX_BATCH_VERTICES);
+        if (gl_.GetError() != GL_NO_ERROR) return "the driver refused to set up the executor's objects";
+        return nullptr;
+    }
+
+    const char* name() const override { return "opengl"; }
+    std::string renderer() const override { return renderer_; }
+
+    void set_target(const raster::Target& target) override {
+        if (target.color == target_.color && target.width == target_.width && target.height == target_.height &&
+            (target.depth != nullptr) == (target_.depth != nullptr) && framebuffer_) {
+            return;
+        }
+        flush();
+        target_ = target;
+        if (!make_current()) return;
+        release_target();
+        if (target.width <= 0 || target.height <= 0) return;
+        gl_.GenFramebuffers(1, &framebuffer_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        gl_.GenTextures(1, &color_);
+        gl_.BindTexture(GL_TEXTURE_2D, color_);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+        bound_texture_ = nullptr;
+        if (target.depth) {
+            gl_.GenRenderbuffers(1, &depth_);
+            gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_);
+            gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, target.width, target.height);
+            gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        }
+        framebuffer_ok_ = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl_.Viewport(0, 0, target.width, target.height);
+        // The buffers start as the device's memory does: the colour memory as
+        // it is, the depth buffer at its far end.
+        write_back();
+        if (target.depth) {
+            Raster_Queue::Fill f{0, 0, target.width, target.height, false, true, 0, 0xFFFF};
+            fill(f);
+        }
+    }
+
+    void set_state(const raster::State& state, std::uint64_t version) override {
+        if (version == state_version_ && state_set_) return;
+        state_version_ = version;
+        state_set_ = true;
+        if (!batch_.empty() && !same_gl_state(state, batch_state_)) flush();
+        state_ = state;
+        if (batch_.empty()) batch_state_ = state;
+    }
+
+    void triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) override {
+        if (!raster::drawable(a) || !raster::drawable(b) || !raster::drawable(c)) return;
+        const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                            (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+        // Positive area is clockwise on screen (y grows downwards).
+        if (area == 0 || (state_.cull == 1 && area > 0) || (state_.cull == 2 && area < 0)) return;
+        begin(GL_TRIANGLES, 3);
+        const std::uint32_t flat = state_.flat_shading ? a.color : 0;
+        push(a, flat);
+        push(b, flat);
+        push(c, flat);
+    }
+
+    void line(const raster::Vertex& a, const raster::Vertex& b) override {
+        if (!raster::drawable(a) || !raster::drawable(b)) return;
+        begin(GL_LINES, 2);
+        const std::uint32_t flat = state_.flat_shading ? a.color : 0;
+        push(a, flat);
+        push(b, flat);
+    }
+
+    void fill(const Raster_Queue::Fill& f) override {
+        if (f.x0 >= f.x1 || f.y0 >= f.y1 || (!f.color_on && !f.depth_on)) return;
+        flush();
+        if (!ready()) return;
+        gl_.Scissor(f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
+        GLbitfield bits = 0;
+        if (f.color_on) {
+            gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl_.ClearColor(((f.color >> 16) & 0xFF) / 255.0f, ((f.color >> 8) & 0xFF) / 255.0f, (f.color & 0xFF) / 255.0f,
+                           (f.color >> 24) / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (f.depth_on && depth_) {
+            gl_.DepthMask(GL_TRUE);
+            if (gl_.ClearDepth) gl_.ClearDepth(f.depth / 65535.0);
+            else gl_.ClearDepthf(f.depth / 65535.0f);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        gl_.Clear(bits);
+        applied_valid_ = false;  // masks and scissor
+    }
+
+    void finish() override { flush(); }
+
+    void read_back() override {
+        flush();
+        if (!ready() || !target_.color) return;
+        const std::size_t n = static_cast<std::size_t>(target_.width) * target_.height;
+        pixels_.resize(n * 4);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        gl_.ReadPixels(0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        for (int y = 0; y < target_.height; ++y) {
+            const std::uint8_t* in = &pixels_[static_cast<std::size_t>(y) * target_.width * 4];
+            std::uint32_t* out = target_.color + static_cast<std::size_t>(y) * target_.pitch;
+            for (int x = 0; x < target_.width; ++x, in += 4) {
+                out[x] = (static_cast<std::uint32_t>(in[3]) << 24) | (static_cast<std::uint32_t>(in[0]) << 16) |
+                         (static_cast<std::uint32_t>(in[1]) << 8) | in[2];
+            }
+        }
+    }
+
+    void write_back() override {
+        flush();
+        if (!ready() || !target_.color) return;
+        pixels_.resize(static_cast<std::size_t>(target_.width) * target_.height * 4);
+        for (int y = 0; y < target_.height; ++y) {
+            argb_to_rgba(target_.color + static_cast<std::size_t>(y) * target_.pitch,
+                         &pixels_[static_cast<std::size_t>(y) * target_.width * 4], static_cast<std::size_t>(target_.width));
+        }
+        gl_.BindTexture(GL_TEXTURE_2D, color_);
+        bound_texture_ = nullptr;
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          pixels_.data());
+    }
+
+    bool present(HWND window) override {
+        if (window != window_) return false;
+        flush();
+        if (!ready()) return false;
+        int width = 0, height = 0;
+        if (!GetWindowDrawableSize(window_, &width, &height) || width <= 0 || height <= 0) {
+            width = target_.width;
+            height = target_.height;
+        }
+        // Scaled to the window, letter-boxed, the top row at the top.
+        const double scale = std::min(static_cast<double>(width) / target_.width,
+                                      static_cast<double>(height) / target_.height);
+        const int w = static_cast<int>(std::lround(target_.width * scale));
+        const int h = static_cast<int>(std::lround(target_.height * scale));
+        const int x0 = (width - w) / 2, y0 = (height - h) / 2;
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+        gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
+                            w == target_.width && h == target_.height ? GL_NEAREST : GL_LINEAR);
+        SwapWindowGL(window_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        gl_.Enable(GL_SCISSOR_TEST);
+        applied_valid_ = false;
+        return true;
+    }
+
+    void forget_texture(const raster::Texture* texture) override {
+        auto it = textures_.find(texture);
+        if (it == textures_.end()) return;
+        flush();
+        if (make_current()) gl_.DeleteTextures(1, &it->second.name);
+        if (bound_texture_ == texture) bound_texture_ = nullptr;
+        textures_.erase(it);
+    }
+
+    std::uint64_t batches() const override { return batches_; }
+
+private:
+    struct Gl_Texture {
+        GLuint name = 0;
+        std::uint64_t revision = 0;
+        int width = 0, height = 0;
+        GLint mag = -1, min = -1, wrap_s = -1, wrap_t = -1;
+        std::uint32_t border = 0;
+        bool border_set = false;
+    };
+
+    bool make_current() { return MakeWindowGLContextCurrent(window_, context_) != FALSE; }
+    bool ready() { return framebuffer_ && framebuffer_ok_ && make_current(); }
+
+    void release_target() {
+        if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
+        if (color_) gl_.DeleteTextures(1, &color_);
+        if (depth_) gl_.DeleteRenderbuffers(1, &depth_);
+        framebuffer_ = color_ = depth_ = 0;
+        framebuffer_ok_ = false;
+        applied_valid_ = false;
+    }
+
+    GLuint compile(GLenum type, const char* body, std::string* log) {
+        const char* header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+        const char* sources[2] = {header, body};
+        const GLuint shader = gl_.CreateShader(type);
+        gl_.ShaderSource(shader, 2, sources, nullptr);
+        gl_.CompileShader(shader);
+        GLint ok = 0;
+        gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char text[512] = {};
+            gl_.GetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
+            *log = text;
+            gl_.DeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+
+    const char* build_program() {
+        static std::string error;
+        std::string log;
+        const GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER, &log);
+        const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, &log) : 0;
+        if (!vs || !fs) {
+            if (vs) gl_.DeleteShader(vs);
+            error = "a shader did not compile: " + log;
+            return error.c_str();
+        }
+        program_ = gl_.CreateProgram();
+        gl_.AttachShader(program_, vs);
+        gl_.AttachShader(program_, fs);
+        gl_.BindAttribLocation(program_, 0, "a_position");
+        gl_.BindAttribLocation(program_, 1, "a_color");
+        gl_.BindAttribLocation(program_, 2, "a_uv");
+        gl_.LinkProgram(program_);
+        gl_.DeleteShader(vs);
+        gl_.DeleteShader(fs);
+        GLint ok = 0;
+        gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char text[512] = {};
+            gl_.GetProgramInfoLog(program_, sizeof text - 1, nullptr, text);
+            error = std::string("the shaders did not link: ") + text;
+            return error.c_str();
+        }
+        u_has_texture_ = gl_.GetUniformLocation(program_, "u_has_texture");
+        u_color_ = gl_.GetUniformLocation(program_, "u_color");
+        u_alpha_ = gl_.GetUniformLocation(program_, "u_alpha");
+        u_factor_ = gl_.GetUniformLocation(program_, "u_factor");
+        u_alpha_func_ = gl_.GetUniformLocation(program_, "u_alpha_func");
+        u_alpha_ref_ = gl_.GetUniformLocation(program_, "u_alpha_ref");
+        return nullptr;
+    }
+
+    // Room for a primitive of `mode` in the batch.
+    void begin(GLenum mode, std::size_t count) {
+        if (!batch_.empty() && (mode != batch_mode_ || batch_.size() + count > MAX_BATCH_VERTICES)) flush();
+        if (batch_.empty()) batch_state_ = state_;
+        batch_mode_ = mode;
+    }
+
+    // Direct3D's pixel centres are on integers, OpenGL's on halves; the
+    // framebuffer's row 0 is the top row.
+    void push(const raster::Vertex& v, std::uint32_t flat) {
+        const double w = 1.0 / v.rhw;
+        Gl_Vertex g;
+        g.x = static_cast<float>(((v.x + 0.5) * 2.0 / target_.width - 1.0) * w);
+        g.y = static_cast<float>(((v.y + 0.5) * 2.0 / target_.height - 1.0) * w);
+        g.z = static_cast<float>((2.0 * v.z - 1.0) * w);
+        g.w = static_cast<float>(w);
+        g.color = state_.flat_shading ? flat : v.color;
+        g.u = v.u;
+        g.v = v.v;
+        batch_.push_back(g);
+    }
+
+    void bind_texture(const raster::Texture* t, const raster::State& s) {
+        Gl_Texture& g = textures_[t];
+        if (!g.name) gl_.GenTextures(1, &g.name);
+        if (bound_texture_ != t) {
+            gl_.BindTexture(GL_TEXTURE_2D, g.name);
+            bound_texture_ = t;
+        }
+        // Texels go up as they are, bytes B, G, R, A; the shader swizzles.
+        if (g.width != t->width || g.height != t->height) {
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->texels);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            g.width = t->width;
+            g.height = t->height;
+            g.revision = t->revision;
+        } else if (g.revision != t->revision) {
+            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->texels);
+            g.revision = t->revision;
+        }
+        const GLint mag = gl_filter(s.mag_filter), min = gl_filter(s.min_filter);
+        const GLint ws = gl_address(s.address_u, es_), wt = gl_address(s.address_v, es_);
+        if (g.mag != mag) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g.mag = mag);
+        if (g.min != min) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g.min = min);
+        if (g.wrap_s != ws) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, g.wrap_s = ws);
+        if (g.wrap_t != wt) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, g.wrap_t = wt);
+        if (!es_ && (s.address_u == raster::Address::BORDER || s.address_v == raster::Address::BORDER) &&
+            (!g.border_set || g.border != s.border_color)) {
+            const std::uint32_t b = s.border_color;
+            const GLfloat color[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f,
+                                      (b >> 24) / 255.0f};
+            gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, color);
+            g.border = b;
+            g.border_set = true;
+        }
+    }
+
+    // Brings the context's state to `s`, setting only what differs from
+    // what was last set.
+    void apply(const raster::State& s) {
+        const raster::State& a = applied_;
+        const bool all = !applied_valid_;
+        const bool textured = s.texture && s.texture->texels && s.texture->width > 0 && s.texture->height > 0;
+        if (textured) bind_texture(s.texture, s);
+        if (all || textured != applied_textured_) gl_.Uniform1i(u_has_texture_, textured ? 1 : 0);
+        applied_textured_ = textured;
+        if (all || a.color_op != s.color_op || !same_arg(a.color_arg1, s.color_arg1) ||
+            !same_arg(a.color_arg2, s.color_arg2)) {
+            gl_.Uniform3i(u_color_, static_cast<int>(s.color_op), arg_code(s.color_arg1), arg_code(s.color_arg2));
+        }
+        if (all || a.alpha_op != s.alpha_op || !same_arg(a.alpha_arg1, s.alpha_arg1) ||
+            !same_arg(a.alpha_arg2, s.alpha_arg2)) {
+            gl_.Uniform3i(u_alpha_, static_cast<int>(s.alpha_op), arg_code(s.alpha_arg1), arg_code(s.alpha_arg2));
+        }
+        if (all || a.texture_factor != s.texture_factor) {
+            const std::uint32_t f = s.texture_factor;
+            gl_.Uniform4f(u_factor_, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+                          (f >> 24) / 255.0f);
+        }
+        const int func = s.alpha_test ? static_cast<int>(s.alpha_func) : static_cast<int>(raster::Cmp::ALWAYS);
+        const int applied_func = a.alpha_test ? static_cast<int>(a.alpha_func) : static_cast<int>(raster::Cmp::ALWAYS);
+        if (all || func != applied_func) gl_.Uniform1i(u_alpha_func_, func);
+        if (all || a.alpha_ref != s.alpha_ref) gl_.Uniform1i(u_alpha_ref_, static_cast<GLint>(s.alpha_ref & 0xFF));
+        if (all || a.blend != s.blend) {
+            if (s.blend) gl_.Enable(GL_BLEND);
+            else gl_.Disable(GL_BLEND);
+        }
+        if (all || a.src_blend != s.src_blend || a.dest_blend != s.dest_blend) {
+            gl_.BlendFunc(gl_factor(s.src_blend), gl_factor(s.dest_blend));
+        }
+        if (all || a.blend_op != s.blend_op) gl_.BlendEquation(gl_blend_op(s.blend_op));
+        if (all || a.color_write_mask != s.color_write_mask) {
+            const std::uint32_t m = s.color_write_mask;
+            gl_.ColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        }
+        const bool depth = s.depth_test && depth_;
+        const bool applied_depth = a.depth_test && depth_;
+        if (all || depth != applied_depth) {
+            if (depth) gl_.Enable(GL_DEPTH_TEST);
+            else gl_.Disable(GL_DEPTH_TEST);
+        }
+        if (all || a.depth_write != s.depth_write) gl_.DepthMask(s.depth_write ? GL_TRUE : GL_FALSE);
+        if (all || a.depth_func != s.depth_func) gl_.DepthFunc(GL_NEVER + static_cast<GLenum>(s.depth_func));
+        if (all || a.clip_x0 != s.clip_x0 || a.clip_y0 != s.clip_y0 || a.clip_x1 != s.clip_x1 ||
+            a.clip_y1 != s.clip_y1) {
+            const int x0 = std::clamp(s.clip_x0, 0, target_.width), x1 = std::clamp(s.clip_x1, x0, target_.width);
+            const int y0 = std::clamp(s.clip_y0, 0, target_.height), y1 = std::clamp(s.clip_y1, y0, target_.height);
+            gl_.Scissor(x0, y0, x1 - x0, y1 - y0);
+        }
+        applied_ = s;
+        applied_valid_ = true;
+    }
+
+    void flush() {
+        if (batch_.empty()) return;
+        if (ready()) {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            apply(batch_state_);
+            gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Gl_Vertex)), batch_.data(),
+                           GL_STREAM_DRAW);
+            gl_.DrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
+            ++batches_;
+        }
+        batch_.clear();
+        batch_state_ = state_;
+    }
+
+    HWND window_;
+    void* context_;
+    bool es_;
+    Gl gl_;
+    std::string renderer_;
+    GLuint program_ = 0, vertex_array_ = 0, buffer_ = 0;
+    GLint u_has_texture_ = -1, u_color_ = -1, u_alpha_ = -1, u_factor_ = -1, u_alpha_func_ = -1, u_alpha_ref_ = -1;
+    raster::Target target_{};
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    bool framebuffer_ok_ = false;
+
+    raster::State state_{};
+    std::uint64_t state_version_ = 0;
+    bool state_set_ = false;
+    std::vector<Gl_Vertex> batch_;
+    raster::State batch_state_{};
+    GLenum batch_mode_ = GL_TRIANGLES;
+    std::uint64_t batches_ = 0;
+
+    raster::State applied_{};
+    bool applied_valid_ = false;
+    bool applied_textured_ = false;
+    const raster::Texture* bound_texture_ = nullptr;
+    std::unordered_map<const raster::Texture*, Gl_Texture> textures_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace
+
+std::unique_ptr<D3D9_Executor> create_gl_executor(HWND window, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    if (!window) {
+        *error = "the device has no window";
+        return nullptr;
+    }
+    bool es = false;
+    void* context = CreateWindowGLContext(window, 3, 3, FALSE);
+    if (!context) {
+        es = true;
+        context = CreateWindowGLContext(window, 3, 0, TRUE);
+    }
+    if (!context) {
+        *error = "the window offers no OpenGL 3.3 or OpenGL ES 3.0 context";
+        return nullptr;
+    }
+    auto executor = std::make_unique<Gl_Executor>(window, context, es);
+    if (const char* problem = executor->start()) {
+        *error = problem;
+        return nullptr;
+    }
+#if defined(__GLIBC__)
+    // Mesa's drivers free and allocate large blocks every frame; glibc would
+    // hand them back to the kernel each time and fault them in again.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+    return executor;
+}
+
+}  // namespace vemo_platform
