@@ -17,6 +17,9 @@ void pointer_moved(std::uintptr_t window, int x, int y);
 void left_button(std::uintptr_t window, bool down, int x, int y);
 // A key (virtual-key code) went down or up.
 void key(std::uintptr_t window, int vkey, bool down);
+// The draw calls a GPU executor has been handed by the device so far; -1 when
+// the device does not say (the software device, or the real Direct3D).
+long long gpu_draw_calls(void* device);
 
 }  // namespace harness
 }  // namespace demo

@@ -1,6 +1,7 @@
 // The harness on our own platform layer: its input intake.
 #include "Harness.h"
 
+#include <d3d9/D3D9.h>
 #include <win32/WinInput.h>
 #include <win32/WinUser.h>
 
@@ -31,6 +32,12 @@ void left_button(std::uintptr_t window, bool down, int x, int y) {
 }
 
 void key(std::uintptr_t window, int vkey, bool down) { input::key(window_of(window), vkey, down, false); }
+
+long long gpu_draw_calls(void* device) {
+    D3D9ExecutorInfo info;
+    if (!D3D9_GetExecutorInfo(static_cast<IDirect3DDevice9*>(device), &info) || info.name != "opengl") return -1;
+    return static_cast<long long>(info.batches);
+}
 
 }  // namespace harness
 }  // namespace demo

@@ -51,5 +51,7 @@ void key(std::uintptr_t window, int vkey, bool down) {
     PostMessageA(window_of(window), down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vkey), lparam);
 }
 
+long long gpu_draw_calls(void*) { return -1; }
+
 }  // namespace harness
 }  // namespace demo

@@ -61,6 +61,7 @@ bool Session::frame_started(const Frame_Event&) {
     // What the player does during this frame reaches the game through the
     // window's messages, which the frame loop pumps before the next frame.
     if (frame_ == 0) harness::park_pointer();
+    draw_calls_at_start_ = harness::gpu_draw_calls(Root::singleton()->render_system()->device());
     const std::vector<Script_Event>& events = script_.events();
     for (; next_event_ < events.size() && events[next_event_].frame <= frame_; ++next_event_)
         if (events[next_event_].frame == frame_) inject(events[next_event_]);
@@ -85,6 +86,12 @@ bool Session::frame_ended(const Frame_Event& event) {
         if (!vemo_platform::D3D9_SaveBackBufferPng(device, path))
             throw std::runtime_error("cannot save the screenshot " + path);
         ++shots_;
+        // The saving handed the frame's last draws over: all of them are counted.
+        const long long draw_calls = harness::gpu_draw_calls(device);
+        if (draw_calls >= 0 && draw_calls_at_start_ >= 0) {
+            std::printf("demo: %s took %lld draw calls on the GPU\n", (e.name + ".png").c_str(),
+                        draw_calls - draw_calls_at_start_);
+        }
     }
     ++frame_;
     return frame_ < last_frame_;

@@ -39,6 +39,7 @@ private:
     int last_frame_;
     bool record_sound_;
     int frame_ = 0;
+    long long draw_calls_at_start_ = -1;
     size_t next_event_ = 0;
     int shots_ = 0;
     unsigned long long sound_ms_ = 0;

@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
         // Windows draws in a real window whatever VEMO_VIDEO says; sound still goes to the recording.
         _putenv_s("VEMO_AUDIO", "null");
 #else
-        setenv("VEMO_VIDEO", "headless", 1);
+        // Asked for by name, SDL keeps drawing (its offscreen driver needs no
+        // display): the session then runs through the renderer VEMO_RENDERER picks.
+        const char* video = std::getenv("VEMO_VIDEO");
+        if (!video || std::string(video) != "sdl") setenv("VEMO_VIDEO", "headless", 1);
         setenv("VEMO_AUDIO", "null", 1);
 #endif
         vemo::Clock::set_current(&step_clock);

@@ -2,8 +2,9 @@
 // draws with the same state go to the GPU as one draw call; a state change, a
 // texture change, a fill, a readback or Present hands the batch over first.
 // The picture lives in a framebuffer object of the back buffer's size whose
-// row 0 is the back buffer's top row, so that a readback needs no flip;
-// Present copies it, scaled and letter-boxed, into the window.
+// row 0 is the back buffer's top row (so a readback needs no flip, and Mesa's
+// fill rule for framebuffer objects then agrees with Direct3D's top-left
+// rule); Present copies it, flipped, scaled and letter-boxed, into the window.
 #include <GL/glcorearb.h>
 
 #include <algorithm>
@@ -345,7 +346,12 @@ public:
             gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
         }
         framebuffer_ok_ = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        gl_.Viewport(0, 0, target.width, target.height);
+        // A square viewport of a power of two keeps the mapping from pixels to
+        // OpenGL's coordinates exact: edges and texture coordinates on pixel
+        // centres stay on them.
+        viewport_ = 1;
+        while (viewport_ < target.width || viewport_ < target.height) viewport_ *= 2;
+        gl_.Viewport(0, 0, viewport_, viewport_);
         // The buffers start as the device's memory does: the colour memory as
         // it is, the depth buffer at its far end.
         write_back();
@@ -568,9 +574,10 @@ private:
     // framebuffer's row 0 is the top row.
     void push(const raster::Vertex& v, std::uint32_t flat) {
         const double w = 1.0 / v.rhw;
+        const double scale = 2.0 / viewport_;
         Gl_Vertex g;
-        g.x = static_cast<float>(((v.x + 0.5) * 2.0 / target_.width - 1.0) * w);
-        g.y = static_cast<float>(((v.y + 0.5) * 2.0 / target_.height - 1.0) * w);
+        g.x = static_cast<float>(((v.x + 0.5) * scale - 1.0) * w);
+        g.y = static_cast<float>(((v.y + 0.5) * scale - 1.0) * w);
         g.z = static_cast<float>((2.0 * v.z - 1.0) * w);
         g.w = static_cast<float>(w);
         g.color = state_.flat_shading ? flat : v.color;
@@ -694,6 +701,7 @@ private:
     GLint u_has_texture_ = -1, u_color_ = -1, u_alpha_ = -1, u_factor_ = -1, u_alpha_func_ = -1, u_alpha_ref_ = -1;
     raster::Target target_{};
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    int viewport_ = 1;
     bool framebuffer_ok_ = false;
 
     raster::State state_{};
