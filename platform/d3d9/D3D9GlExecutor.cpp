@@ -1,10 +1,12 @@
 // The OpenGL executor: the device's screen-space draws on a GPU. Consecutive
 // draws with the same state go to the GPU as one draw call; a state change, a
 // texture change, a fill, a readback or Present hands the batch over first.
-// The picture lives in a framebuffer object of the back buffer's size whose
-// row 0 is the back buffer's top row (so a readback needs no flip, and Mesa's
-// fill rule for framebuffer objects then agrees with Direct3D's top-left
-// rule); Present copies it, flipped, scaled and letter-boxed, into the window.
+// Where the window's drawable is the back buffer's size, the executor draws
+// straight into it and Present swaps: nothing waits for the GPU between
+// frames. Otherwise (full screen on a larger display) it draws into a
+// framebuffer object of the back buffer's size, whose row 0 is the top row,
+// and Present copies it, scaled and letter-boxed, into the window. Either way
+// Mesa's fill rule agrees with Direct3D's top-left rule.
 #include <GL/glcorearb.h>
 
 #include <algorithm>
@@ -88,6 +90,9 @@ namespace {
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                     \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)             \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                       \
+    X(PFNGLGETBOOLEANVPROC, GetBooleanv)                                     \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                       \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
     X(PFNGLFLUSHPROC, Flush)
 
 struct Gl {
@@ -134,65 +139,77 @@ void main() {
 }
 )";
 
-// Stage 0 as the software rasterizer runs it: operations and arguments by
-// number (raster::Op, raster::Arg with bit 4 complement, bit 8 alpha replicate),
-// then the alpha test on the 8-bit alpha.
-const char* const FRAGMENT_SHADER = R"(
-uniform sampler2D u_texture;
-uniform int u_has_texture;
-uniform ivec3 u_color;
-uniform ivec3 u_alpha;
-uniform vec4 u_factor;
-uniform int u_alpha_func;
-uniform int u_alpha_ref;
-in vec4 v_color;
-in vec2 v_uv;
-out vec4 o_color;
+// Stage 0 as the software rasterizer runs it, written out for one combination
+// of operations, arguments, texture and alpha test: a shader that branches on
+// uniforms costs several times as much on a CPU driver.
+struct Stage_Key {
+    bool textured;
+    raster::Op color_op, alpha_op;
+    raster::Arg_Spec color_arg1, color_arg2, alpha_arg1, alpha_arg2;
+    raster::Cmp alpha_func;  // ALWAYS without alpha test
 
-vec4 argument(int spec, vec4 diffuse, vec4 texel) {
-    int which = spec & 3;
-    vec4 v = which == 0 ? diffuse : which == 1 ? texel : u_factor;
-    if ((spec & 4) != 0) v = vec4(1.0) - v;
-    if ((spec & 8) != 0) v = vec4(v.a);
+    std::uint64_t code() const {
+        auto arg = [](const raster::Arg_Spec& a) {
+            return static_cast<std::uint64_t>(static_cast<int>(a.arg) | (a.complement ? 4 : 0) | (a.alpha_replicate ? 8 : 0));
+        };
+        return (textured ? 1ull : 0ull) | static_cast<std::uint64_t>(color_op) << 1 |
+               static_cast<std::uint64_t>(alpha_op) << 5 | arg(color_arg1) << 9 | arg(color_arg2) << 13 |
+               arg(alpha_arg1) << 17 | arg(alpha_arg2) << 21 | static_cast<std::uint64_t>(alpha_func) << 25;
+    }
+};
+
+std::string argument_code(const raster::Arg_Spec& a) {
+    std::string v = a.arg == raster::Arg::DIFFUSE ? "v_color" : a.arg == raster::Arg::TEXTURE ? "texel" : "u_factor";
+    if (a.complement) v = "(vec4(1.0) - " + v + ")";
+    if (a.alpha_replicate) v = "vec4(" + v + ".a)";
     return v;
 }
 
-vec4 operation(int op, vec4 a, vec4 b) {
-    if (op <= 1) return a;
-    if (op == 2) return b;
-    if (op == 3) return a * b;
-    if (op == 4) return min(a * b * 2.0, vec4(1.0));
-    if (op == 5) return min(a * b * 4.0, vec4(1.0));
-    if (op == 6) return min(a + b, vec4(1.0));
-    if (op == 7) return clamp(a + b - vec4(128.0 / 255.0), 0.0, 1.0);
-    return max(a - b, vec4(0.0));
+std::string operation_code(raster::Op op, const std::string& a, const std::string& b) {
+    switch (op) {
+        case raster::Op::DISABLE:
+        case raster::Op::SELECTARG1: return a;
+        case raster::Op::SELECTARG2: return b;
+        case raster::Op::MODULATE: return "(" + a + " * " + b + ")";
+        case raster::Op::MODULATE2X: return "min(" + a + " * " + b + " * 2.0, vec4(1.0))";
+        case raster::Op::MODULATE4X: return "min(" + a + " * " + b + " * 4.0, vec4(1.0))";
+        case raster::Op::ADD: return "min(" + a + " + " + b + ", vec4(1.0))";
+        case raster::Op::ADDSIGNED: return "clamp(" + a + " + " + b + " - vec4(128.0 / 255.0), 0.0, 1.0)";
+        case raster::Op::SUBTRACT: return "max(" + a + " - " + b + ", vec4(0.0))";
+    }
+    return a;
 }
 
-bool passes(int func, int value, int ref) {
-    if (func == 0) return false;
-    if (func == 1) return value < ref;
-    if (func == 2) return value == ref;
-    if (func == 3) return value <= ref;
-    if (func == 4) return value > ref;
-    if (func == 5) return value != ref;
-    if (func == 6) return value >= ref;
-    return true;
-}
-
-void main() {
-    vec4 diffuse = v_color;
-    vec4 texel = u_has_texture != 0 ? texture(u_texture, v_uv).bgra : vec4(1.0);
-    vec4 c = diffuse;
-    if (u_color.x != 0) {
-        c.rgb = operation(u_color.x, argument(u_color.y, diffuse, texel), argument(u_color.z, diffuse, texel)).rgb;
-        if (u_alpha.x != 0) {
-            c.a = operation(u_alpha.x, argument(u_alpha.y, diffuse, texel), argument(u_alpha.z, diffuse, texel)).a;
+std::string fragment_shader(const Stage_Key& k) {
+    std::string code =
+        "uniform sampler2D u_texture;\n"
+        "uniform vec4 u_factor;\n"
+        "uniform int u_alpha_ref;\n"
+        "in vec4 v_color;\n"
+        "in vec2 v_uv;\n"
+        "out vec4 o_color;\n"
+        "void main() {\n";
+    // Texels are bytes B, G, R, A; without a texture the argument reads opaque white.
+    code += k.textured ? "    vec4 texel = texture(u_texture, v_uv).bgra;\n" : "    vec4 texel = vec4(1.0);\n";
+    code += "    vec4 c = v_color;\n";
+    if (k.color_op != raster::Op::DISABLE) {
+        code += "    c.rgb = " +
+                operation_code(k.color_op, argument_code(k.color_arg1), argument_code(k.color_arg2)) + ".rgb;\n";
+        if (k.alpha_op != raster::Op::DISABLE) {
+            code += "    c.a = " +
+                    operation_code(k.alpha_op, argument_code(k.alpha_arg1), argument_code(k.alpha_arg2)) + ".a;\n";
         }
     }
-    if (u_alpha_func != 7 && !passes(u_alpha_func, int(c.a * 255.0 + 0.5), u_alpha_ref)) discard;
-    o_color = c;
+    static const char* const compare[] = {"false", "<", "==", "<=", ">", "!=", ">=", "true"};
+    const int f = static_cast<int>(k.alpha_func);
+    if (k.alpha_func == raster::Cmp::NEVER) {
+        code += "    discard;\n";
+    } else if (k.alpha_func != raster::Cmp::ALWAYS) {
+        code += std::string("    if (!(int(c.a * 255.0 + 0.5) ") + compare[f] + " u_alpha_ref)) discard;\n";
+    }
+    code += "    o_color = c;\n}\n";
+    return code;
 }
-)";
 
 constexpr std::size_t MAX_BATCH_VERTICES = 3 * 16384;
 
@@ -236,10 +253,6 @@ GLint gl_address(raster::Address a, bool es) {
 
 GLint gl_filter(raster::Filter f) { return f == raster::Filter::LINEAR ? GL_LINEAR : GL_NEAREST; }
 
-int arg_code(const raster::Arg_Spec& a) {
-    return static_cast<int>(a.arg) | (a.complement ? 4 : 0) | (a.alpha_replicate ? 8 : 0);
-}
-
 bool same_arg(const raster::Arg_Spec& a, const raster::Arg_Spec& b) {
     return a.arg == b.arg && a.complement == b.complement && a.alpha_replicate == b.alpha_replicate;
 }
@@ -256,6 +269,22 @@ bool same_gl_state(const raster::State& a, const raster::State& b) {
            a.alpha_ref == b.alpha_ref && a.blend == b.blend && a.src_blend == b.src_blend &&
            a.dest_blend == b.dest_blend && a.blend_op == b.blend_op && a.color_write_mask == b.color_write_mask &&
            a.depth_test == b.depth_test && a.depth_write == b.depth_write && a.depth_func == b.depth_func;
+}
+
+// Whether the alpha test can change the picture. The engine's "alpha at
+// least 1" only drops pixels that a blend weighted by source alpha would leave
+// as they are, unless depth is written; a shader that may discard costs a CPU
+// driver dearly.
+bool alpha_test_matters(const raster::State& s) {
+    if (!s.alpha_test) return false;
+    const bool drops_only_zero = (s.alpha_func == raster::Cmp::GREATEREQUAL && (s.alpha_ref & 0xFF) <= 1) ||
+                                 (s.alpha_func == raster::Cmp::GREATER && (s.alpha_ref & 0xFF) == 0) ||
+                                 (s.alpha_func == raster::Cmp::NOTEQUAL && (s.alpha_ref & 0xFF) == 0);
+    const bool zero_alpha_leaves_destination =
+        s.blend && s.src_blend == raster::Factor::SRCALPHA && s.blend_op == raster::BlendOp::ADD &&
+        (s.dest_blend == raster::Factor::INVSRCALPHA || s.dest_blend == raster::Factor::ONE);
+    const bool writes_depth = s.depth_test && s.depth_write;
+    return !(drops_only_zero && zero_alpha_leaves_destination && !writes_depth);
 }
 
 // 0xAARRGGBB words to bytes R, G, B, A, the order OpenGL ES reads and writes
@@ -278,7 +307,8 @@ public:
         if (make_current()) {
             for (auto& entry : textures_) gl_.DeleteTextures(1, &entry.second.name);
             release_target();
-            if (program_) gl_.DeleteProgram(program_);
+            for (auto& entry : programs_) gl_.DeleteProgram(entry.second.name);
+            if (vertex_shader_) gl_.DeleteShader(vertex_shader_);
             if (buffer_) gl_.DeleteBuffers(1, &buffer_);
             if (vertex_array_) gl_.DeleteVertexArrays(1, &vertex_array_);
         }
@@ -296,7 +326,21 @@ public:
         const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
         const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
         renderer_ = std::string(renderer ? renderer : "unknown") + " (OpenGL " + (version ? version : "?") + ")";
-        if (const char* error = build_program()) return error;
+        std::string log;
+        vertex_shader_ = compile(GL_VERTEX_SHADER, VERTEX_SHADER, &log);
+        if (!vertex_shader_) {
+            static std::string error;
+            error = "the vertex shader did not compile: " + log;
+            return error.c_str();
+        }
+        // The engine's usual stage: texture times diffuse.
+        Stage_Key usual{true, raster::Op::MODULATE, raster::Op::MODULATE, {raster::Arg::TEXTURE}, {raster::Arg::DIFFUSE},
+                        {raster::Arg::TEXTURE}, {raster::Arg::DIFFUSE}, raster::Cmp::ALWAYS};
+        if (!program(usual)) {
+            static std::string error;
+            error = "the shaders did not build: " + program_error_;
+            return error.c_str();
+        }
         gl_.GenVertexArrays(1, &vertex_array_);
         gl_.BindVertexArray(vertex_array_);
         gl_.GenBuffers(1, &buffer_);
@@ -306,13 +350,16 @@ public:
         gl_.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
         gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
         for (GLuint i = 0; i < 3; ++i) gl_.EnableVertexAttribArray(i);
-        gl_.UseProgram(program_);
-        gl_.Uniform1i(gl_.GetUniformLocation(program_, "u_texture"), 0);
         gl_.ActiveTexture(GL_TEXTURE0);
         gl_.Enable(GL_SCISSOR_TEST);
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         batch_.reserve(MAX_BATCH_VERTICES);
+        if (!es_) {
+            GLboolean double_buffered = GL_FALSE;
+            gl_.GetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+            double_buffered_ = double_buffered != GL_FALSE;
+        }
         if (gl_.GetError() != GL_NO_ERROR) return "the driver refused to set up the executor's objects";
         return nullptr;
     }
@@ -322,7 +369,7 @@ public:
 
     void set_target(const raster::Target& target) override {
         if (target.color == target_.color && target.width == target_.width && target.height == target_.height &&
-            (target.depth != nullptr) == (target_.depth != nullptr) && framebuffer_) {
+            (target.depth != nullptr) == (target_.depth != nullptr) && target_ready_) {
             return;
         }
         flush();
@@ -330,28 +377,39 @@ public:
         if (!make_current()) return;
         release_target();
         if (target.width <= 0 || target.height <= 0) return;
-        gl_.GenFramebuffers(1, &framebuffer_);
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        gl_.GenTextures(1, &color_);
-        gl_.BindTexture(GL_TEXTURE_2D, color_);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-        bound_texture_ = nullptr;
-        if (target.depth) {
-            gl_.GenRenderbuffers(1, &depth_);
-            gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_);
-            gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, target.width, target.height);
-            gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        }
-        framebuffer_ok_ = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         // A square viewport of a power of two keeps the mapping from pixels to
         // OpenGL's coordinates exact: edges and texture coordinates on pixel
         // centres stay on them.
         viewport_ = 1;
         while (viewport_ < target.width || viewport_ < target.height) viewport_ *= 2;
-        gl_.Viewport(0, 0, viewport_, viewport_);
+        int width = 0, height = 0;
+        direct_ = GetWindowDrawableSize(window_, &width, &height) && width == target.width &&
+                  height == target.height && (!target.depth || window_depth_bits() > 0);
+        if (direct_) {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            framebuffer_ok_ = true;
+            gl_.Viewport(0, target.height - viewport_, viewport_, viewport_);
+        } else {
+            gl_.GenFramebuffers(1, &framebuffer_);
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            gl_.GenTextures(1, &color_);
+            gl_.BindTexture(GL_TEXTURE_2D, color_);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           nullptr);
+            gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+            bound_texture_ = nullptr;
+            if (target.depth) {
+                gl_.GenRenderbuffers(1, &depth_);
+                gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_);
+                gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, target.width, target.height);
+                gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+            }
+            framebuffer_ok_ = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            gl_.Viewport(0, 0, viewport_, viewport_);
+        }
+        target_ready_ = true;
         // The buffers start as the device's memory does: the colour memory as
         // it is, the depth buffer at its far end.
         write_back();
@@ -395,7 +453,9 @@ public:
         if (f.x0 >= f.x1 || f.y0 >= f.y1 || (!f.color_on && !f.depth_on)) return;
         flush();
         if (!ready()) return;
-        gl_.Scissor(f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        presented_ = false;
+        scissor(f.x0, f.y0, f.x1, f.y1);
         GLbitfield bits = 0;
         if (f.color_on) {
             gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -403,7 +463,7 @@ public:
                            (f.color >> 24) / 255.0f);
             bits |= GL_COLOR_BUFFER_BIT;
         }
-        if (f.depth_on && depth_) {
+        if (f.depth_on && target_.depth) {
             gl_.DepthMask(GL_TRUE);
             if (gl_.ClearDepth) gl_.ClearDepth(f.depth / 65535.0);
             else gl_.ClearDepthf(f.depth / 65535.0f);
@@ -421,9 +481,16 @@ public:
         const std::size_t n = static_cast<std::size_t>(target_.width) * target_.height;
         pixels_.resize(n * 4);
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        if (direct_) {
+            // A swapped back buffer is undefined: the picture is in front.
+            gl_.ReadBuffer(presented_ && double_buffered_ ? GL_FRONT : GL_BACK);
+            if (gl_.GetError() != GL_NO_ERROR) gl_.ReadBuffer(GL_BACK);
+        }
         gl_.ReadPixels(0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        if (direct_) gl_.ReadBuffer(GL_BACK);
         for (int y = 0; y < target_.height; ++y) {
-            const std::uint8_t* in = &pixels_[static_cast<std::size_t>(y) * target_.width * 4];
+            const std::size_t row = static_cast<std::size_t>(direct_ ? target_.height - 1 - y : y);
+            const std::uint8_t* in = &pixels_[row * target_.width * 4];
             std::uint32_t* out = target_.color + static_cast<std::size_t>(y) * target_.pitch;
             for (int x = 0; x < target_.width; ++x, in += 4) {
                 out[x] = (static_cast<std::uint32_t>(in[3]) << 24) | (static_cast<std::uint32_t>(in[0]) << 16) |
@@ -437,19 +504,47 @@ public:
         if (!ready() || !target_.color) return;
         pixels_.resize(static_cast<std::size_t>(target_.width) * target_.height * 4);
         for (int y = 0; y < target_.height; ++y) {
-            argb_to_rgba(target_.color + static_cast<std::size_t>(y) * target_.pitch,
-                         &pixels_[static_cast<std::size_t>(y) * target_.width * 4], static_cast<std::size_t>(target_.width));
+            const std::size_t row = static_cast<std::size_t>(direct_ ? target_.height - 1 - y : y);
+            argb_to_rgba(target_.color + static_cast<std::size_t>(y) * target_.pitch, &pixels_[row * target_.width * 4],
+                         static_cast<std::size_t>(target_.width));
         }
-        gl_.BindTexture(GL_TEXTURE_2D, color_);
         bound_texture_ = nullptr;
-        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                          pixels_.data());
+        if (!direct_) {
+            gl_.BindTexture(GL_TEXTURE_2D, color_);
+            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                              pixels_.data());
+            return;
+        }
+        // Into the window through a texture of its own.
+        if (!upload_framebuffer_) {
+            gl_.GenTextures(1, &upload_texture_);
+            gl_.GenFramebuffers(1, &upload_framebuffer_);
+        }
+        gl_.BindTexture(GL_TEXTURE_2D, upload_texture_);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target_.width, target_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       pixels_.data());
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, upload_framebuffer_);
+        gl_.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, upload_texture_, 0);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.BlitFramebuffer(0, 0, target_.width, target_.height, 0, 0, target_.width, target_.height,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        presented_ = false;
+        applied_valid_ = false;
     }
 
     bool present(HWND window) override {
         if (window != window_) return false;
         flush();
         if (!ready()) return false;
+        if (direct_) {
+            SwapWindowGL(window_);
+            presented_ = true;
+            return true;
+        }
         int width = 0, height = 0;
         if (!GetWindowDrawableSize(window_, &width, &height) || width <= 0 || height <= 0) {
             width = target_.width;
@@ -498,14 +593,31 @@ private:
     };
 
     bool make_current() { return MakeWindowGLContextCurrent(window_, context_) != FALSE; }
-    bool ready() { return framebuffer_ && framebuffer_ok_ && make_current(); }
+    bool ready() { return target_ready_ && framebuffer_ok_ && make_current(); }
+
+    // Bits of depth the window's own framebuffer has.
+    int window_depth_bits() {
+        GLint bits = 0;
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                &bits);
+        if (gl_.GetError() != GL_NO_ERROR) return 0;
+        return bits;
+    }
+
+    // The clip rectangle in the framebuffer's rows.
+    void scissor(int x0, int y0, int x1, int y1) {
+        gl_.Scissor(x0, direct_ ? target_.height - y1 : y0, x1 - x0, y1 - y0);
+    }
 
     void release_target() {
         if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
         if (color_) gl_.DeleteTextures(1, &color_);
         if (depth_) gl_.DeleteRenderbuffers(1, &depth_);
-        framebuffer_ = color_ = depth_ = 0;
-        framebuffer_ok_ = false;
+        if (upload_framebuffer_) gl_.DeleteFramebuffers(1, &upload_framebuffer_);
+        if (upload_texture_) gl_.DeleteTextures(1, &upload_texture_);
+        framebuffer_ = color_ = depth_ = upload_framebuffer_ = upload_texture_ = 0;
+        framebuffer_ok_ = target_ready_ = direct_ = presented_ = false;
         applied_valid_ = false;
     }
 
@@ -527,40 +639,49 @@ private:
         return shader;
     }
 
-    const char* build_program() {
-        static std::string error;
+    struct Program {
+        GLuint name = 0;
+        GLint factor = -1, alpha_ref = -1;
+    };
+
+    // The program for a stage, built the first time it is asked for; null
+    // when the driver refuses it (program_error_ says why).
+    const Program* program(const Stage_Key& key) {
+        const std::uint64_t code = key.code();
+        auto it = programs_.find(code);
+        if (it != programs_.end()) return it->second.name ? &it->second : nullptr;
+        Program& p = programs_[code];
         std::string log;
-        const GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER, &log);
-        const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, &log) : 0;
-        if (!vs || !fs) {
-            if (vs) gl_.DeleteShader(vs);
-            error = "a shader did not compile: " + log;
-            return error.c_str();
+        const std::string body = fragment_shader(key);
+        const GLuint fs = compile(GL_FRAGMENT_SHADER, body.c_str(), &log);
+        if (!fs) {
+            program_error_ = log;
+            return nullptr;
         }
-        program_ = gl_.CreateProgram();
-        gl_.AttachShader(program_, vs);
-        gl_.AttachShader(program_, fs);
-        gl_.BindAttribLocation(program_, 0, "a_position");
-        gl_.BindAttribLocation(program_, 1, "a_color");
-        gl_.BindAttribLocation(program_, 2, "a_uv");
-        gl_.LinkProgram(program_);
-        gl_.DeleteShader(vs);
+        const GLuint name = gl_.CreateProgram();
+        gl_.AttachShader(name, vertex_shader_);
+        gl_.AttachShader(name, fs);
+        gl_.BindAttribLocation(name, 0, "a_position");
+        gl_.BindAttribLocation(name, 1, "a_color");
+        gl_.BindAttribLocation(name, 2, "a_uv");
+        gl_.LinkProgram(name);
         gl_.DeleteShader(fs);
         GLint ok = 0;
-        gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+        gl_.GetProgramiv(name, GL_LINK_STATUS, &ok);
         if (!ok) {
             char text[512] = {};
-            gl_.GetProgramInfoLog(program_, sizeof text - 1, nullptr, text);
-            error = std::string("the shaders did not link: ") + text;
-            return error.c_str();
+            gl_.GetProgramInfoLog(name, sizeof text - 1, nullptr, text);
+            program_error_ = text;
+            gl_.DeleteProgram(name);
+            return nullptr;
         }
-        u_has_texture_ = gl_.GetUniformLocation(program_, "u_has_texture");
-        u_color_ = gl_.GetUniformLocation(program_, "u_color");
-        u_alpha_ = gl_.GetUniformLocation(program_, "u_alpha");
-        u_factor_ = gl_.GetUniformLocation(program_, "u_factor");
-        u_alpha_func_ = gl_.GetUniformLocation(program_, "u_alpha_func");
-        u_alpha_ref_ = gl_.GetUniformLocation(program_, "u_alpha_ref");
-        return nullptr;
+        p.name = name;
+        gl_.UseProgram(name);
+        gl_.Uniform1i(gl_.GetUniformLocation(name, "u_texture"), 0);
+        p.factor = gl_.GetUniformLocation(name, "u_factor");
+        p.alpha_ref = gl_.GetUniformLocation(name, "u_alpha_ref");
+        current_program_ = nullptr;  // now in use: its uniforms are set on the next apply
+        return &p;
     }
 
     // Room for a primitive of `mode` in the batch.
@@ -571,13 +692,17 @@ private:
     }
 
     // Direct3D's pixel centres are on integers, OpenGL's on halves; the
-    // framebuffer's row 0 is the top row.
+    // window has its top row last, the framebuffer object first.
     void push(const raster::Vertex& v, std::uint32_t flat) {
         const double w = 1.0 / v.rhw;
         const double scale = 2.0 / viewport_;
         Gl_Vertex g;
         g.x = static_cast<float>(((v.x + 0.5) * scale - 1.0) * w);
-        g.y = static_cast<float>(((v.y + 0.5) * scale - 1.0) * w);
+        // In the window Mesa breaks ties on horizontal edges the other way from
+        // Direct3D (which takes the top edge's pixel centres, not the bottom
+        // one's): one step of the 1/256-pixel grid up breaks them its way.
+        const double y = (v.y + 0.5 - (direct_ ? 1.0 / 256 : 0.0)) * scale - 1.0;
+        g.y = static_cast<float>((direct_ ? -y : y) * w);
         g.z = static_cast<float>((2.0 * v.z - 1.0) * w);
         g.w = static_cast<float>(w);
         g.color = state_.flat_shading ? flat : v.color;
@@ -622,31 +747,33 @@ private:
     }
 
     // Brings the context's state to `s`, setting only what differs from
-    // what was last set.
-    void apply(const raster::State& s) {
+    // what was last set; false when the driver cannot draw with it.
+    bool apply(const raster::State& s) {
         const raster::State& a = applied_;
         const bool all = !applied_valid_;
         const bool textured = s.texture && s.texture->texels && s.texture->width > 0 && s.texture->height > 0;
         if (textured) bind_texture(s.texture, s);
-        if (all || textured != applied_textured_) gl_.Uniform1i(u_has_texture_, textured ? 1 : 0);
-        applied_textured_ = textured;
-        if (all || a.color_op != s.color_op || !same_arg(a.color_arg1, s.color_arg1) ||
-            !same_arg(a.color_arg2, s.color_arg2)) {
-            gl_.Uniform3i(u_color_, static_cast<int>(s.color_op), arg_code(s.color_arg1), arg_code(s.color_arg2));
+        const Stage_Key key{textured,     s.color_op,   s.alpha_op,
+                            s.color_arg1, s.color_arg2, s.alpha_arg1,
+                            s.alpha_arg2, alpha_test_matters(s) ? s.alpha_func : raster::Cmp::ALWAYS};
+        const Program* p = program(key);
+        if (!p) return false;
+        if (p != current_program_) {
+            gl_.UseProgram(p->name);
+            current_program_ = p;
+            program_factor_ = ~s.texture_factor;
+            program_alpha_ref_ = ~s.alpha_ref;
         }
-        if (all || a.alpha_op != s.alpha_op || !same_arg(a.alpha_arg1, s.alpha_arg1) ||
-            !same_arg(a.alpha_arg2, s.alpha_arg2)) {
-            gl_.Uniform3i(u_alpha_, static_cast<int>(s.alpha_op), arg_code(s.alpha_arg1), arg_code(s.alpha_arg2));
-        }
-        if (all || a.texture_factor != s.texture_factor) {
+        if (program_factor_ != s.texture_factor) {
             const std::uint32_t f = s.texture_factor;
-            gl_.Uniform4f(u_factor_, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+            gl_.Uniform4f(p->factor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
                           (f >> 24) / 255.0f);
+            program_factor_ = f;
         }
-        const int func = s.alpha_test ? static_cast<int>(s.alpha_func) : static_cast<int>(raster::Cmp::ALWAYS);
-        const int applied_func = a.alpha_test ? static_cast<int>(a.alpha_func) : static_cast<int>(raster::Cmp::ALWAYS);
-        if (all || func != applied_func) gl_.Uniform1i(u_alpha_func_, func);
-        if (all || a.alpha_ref != s.alpha_ref) gl_.Uniform1i(u_alpha_ref_, static_cast<GLint>(s.alpha_ref & 0xFF));
+        if (program_alpha_ref_ != s.alpha_ref) {
+            gl_.Uniform1i(p->alpha_ref, static_cast<GLint>(s.alpha_ref & 0xFF));
+            program_alpha_ref_ = s.alpha_ref;
+        }
         if (all || a.blend != s.blend) {
             if (s.blend) gl_.Enable(GL_BLEND);
             else gl_.Disable(GL_BLEND);
@@ -659,8 +786,8 @@ private:
             const std::uint32_t m = s.color_write_mask;
             gl_.ColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
         }
-        const bool depth = s.depth_test && depth_;
-        const bool applied_depth = a.depth_test && depth_;
+        const bool depth = s.depth_test && target_.depth;
+        const bool applied_depth = a.depth_test && target_.depth;
         if (all || depth != applied_depth) {
             if (depth) gl_.Enable(GL_DEPTH_TEST);
             else gl_.Disable(GL_DEPTH_TEST);
@@ -671,22 +798,25 @@ private:
             a.clip_y1 != s.clip_y1) {
             const int x0 = std::clamp(s.clip_x0, 0, target_.width), x1 = std::clamp(s.clip_x1, x0, target_.width);
             const int y0 = std::clamp(s.clip_y0, 0, target_.height), y1 = std::clamp(s.clip_y1, y0, target_.height);
-            gl_.Scissor(x0, y0, x1 - x0, y1 - y0);
+            scissor(x0, y0, x1, y1);
         }
         applied_ = s;
         applied_valid_ = true;
+        return true;
     }
 
     void flush() {
         if (batch_.empty()) return;
         if (ready()) {
             gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-            apply(batch_state_);
-            gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-            gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Gl_Vertex)), batch_.data(),
-                           GL_STREAM_DRAW);
-            gl_.DrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
-            ++batches_;
+            presented_ = false;
+            if (apply(batch_state_)) {
+                gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+                gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Gl_Vertex)),
+                               batch_.data(), GL_STREAM_DRAW);
+                gl_.DrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
+                ++batches_;
+            }
         }
         batch_.clear();
         batch_state_ = state_;
@@ -697,10 +827,17 @@ private:
     bool es_;
     Gl gl_;
     std::string renderer_;
-    GLuint program_ = 0, vertex_array_ = 0, buffer_ = 0;
-    GLint u_has_texture_ = -1, u_color_ = -1, u_alpha_ = -1, u_factor_ = -1, u_alpha_func_ = -1, u_alpha_ref_ = -1;
+    GLuint vertex_shader_ = 0, vertex_array_ = 0, buffer_ = 0;
+    std::unordered_map<std::uint64_t, Program> programs_;  // a refused one has name 0
+    std::string program_error_;
+    const Program* current_program_ = nullptr;
+    std::uint32_t program_factor_ = 0, program_alpha_ref_ = 0;
     raster::Target target_{};
-    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0, upload_framebuffer_ = 0, upload_texture_ = 0;
+    bool target_ready_ = false;
+    bool direct_ = false;           // drawing into the window's own framebuffer
+    bool presented_ = false;        // swapped, and nothing drawn since
+    bool double_buffered_ = false;
     int viewport_ = 1;
     bool framebuffer_ok_ = false;
 
@@ -714,7 +851,6 @@ private:
 
     raster::State applied_{};
     bool applied_valid_ = false;
-    bool applied_textured_ = false;
     const raster::Texture* bound_texture_ = nullptr;
     std::unordered_map<const raster::Texture*, Gl_Texture> textures_;
     std::vector<std::uint8_t> pixels_;

@@ -142,10 +142,12 @@ std::uint32_t checker(UINT x, UINT y) {
     return (alpha << 24) | ((x * 37) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 | ((x ^ y) * 29 & 0xFF);
 }
 
-// The comparison rule, with the reference's edges widened by `reach` pixels
-// (1 for pictures with lines).
+// The comparison rule. With `lines`, a pixel whose colour is found within one
+// pixel in the other picture, both ways, is a line drawn one pixel aside
+// (Direct3D's and OpenGL's line rules differ) and counts for nothing.
 ::testing::AssertionResult close_to(const vemo_test::Back_Buffer& gl, const vemo_test::Back_Buffer& sw,
-                                    int reach = 1) {
+                                    bool lines = false) {
+    const int reach = 1;
     if (gl.width != sw.width || gl.height != sw.height || gl.pixels.empty()) {
         return ::testing::AssertionFailure() << "sizes differ or no picture";
     }
@@ -165,10 +167,21 @@ std::uint32_t checker(UINT x, UINT y) {
         }
         return false;
     };
+    auto found_near = [&](const vemo_test::Back_Buffer& in, unsigned x, unsigned y, std::uint32_t colour) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const long nx = static_cast<long>(x) + dx, ny = static_cast<long>(y) + dy;
+                if (nx < 0 || ny < 0 || nx >= static_cast<long>(in.width) || ny >= static_cast<long>(in.height)) continue;
+                if (diff(in.at(static_cast<unsigned>(nx), static_cast<unsigned>(ny)), colour) <= 2) return true;
+            }
+        }
+        return false;
+    };
     int stray = 0, inside = 0;
     for (unsigned y = 0; y < sw.height; ++y) {
         for (unsigned x = 0; x < sw.width; ++x) {
             if (diff(gl.at(x, y), sw.at(x, y)) <= 2) continue;
+            if (lines && found_near(sw, x, y, gl.at(x, y)) && found_near(gl, x, y, sw.at(x, y))) continue;
             if (on_edge(x, y)) {
                 ++stray;
             } else if (inside++ == 0) {
@@ -182,6 +195,19 @@ std::uint32_t checker(UINT x, UINT y) {
         return ::testing::AssertionFailure() << stray << " edge pixels differ by more than 2";
     }
     return ::testing::AssertionSuccess();
+}
+
+// close_to, keeping both pictures in VEMO_TEST_OUTPUT_DIR when they differ.
+::testing::AssertionResult pictures_close(const vemo_test::Back_Buffer& gl, const vemo_test::Back_Buffer& sw,
+                                          const std::string& name, bool lines = false) {
+    auto result = close_to(gl, sw, lines);
+    if (!result) {
+        const std::string base = std::string(VEMO_TEST_OUTPUT_DIR) + "/executors_" + name;
+        vemo_test::save_png(gl, base + ".opengl.png");
+        vemo_test::save_png(sw, base + ".software.png");
+        result << " (pictures in " << base << ".*.png)";
+    }
+    return result;
 }
 
 class D3D9GlExecutorTest : public ::testing::Test {
@@ -266,14 +292,7 @@ TEST_F(D3D9GlExecutorTest, TexturedQuadsInEveryBlendModeAndFilterMatchTheSoftwar
             d.dev->SetTexture(0, nullptr);
             t->Release();
         });
-        const auto gl = gl_->frame(), sw = sw_->frame();
-        const auto result = close_to(gl, sw);
-        if (!result) {
-            const std::string base = std::string(VEMO_TEST_OUTPUT_DIR) + "/executors_" + std::to_string(&c - cases);
-            vemo_test::save_png(gl, base + ".opengl.png");
-            vemo_test::save_png(sw, base + ".software.png");
-        }
-        EXPECT_TRUE(result) << "pictures in " << VEMO_TEST_OUTPUT_DIR;
+        EXPECT_TRUE(pictures_close(gl_->frame(), sw_->frame(), "blend_" + std::to_string(&c - cases)));
     }
 }
 
@@ -302,7 +321,7 @@ TEST_F(D3D9GlExecutorTest, DepthLinesViewportsAndTransformedVerticesMatchTheSoft
         D3DVIEWPORT9 full{0, 0, W, H, 0, 1};
         d.dev->SetViewport(&full);
     });
-    EXPECT_TRUE(close_to(gl_->frame(), sw_->frame(), 1));
+    EXPECT_TRUE(pictures_close(gl_->frame(), sw_->frame(), "depth_lines_viewport", true));
 
     // Transformed vertices: an orthographic projection, the world turned.
     both([](Device& d) {
@@ -326,7 +345,7 @@ TEST_F(D3D9GlExecutorTest, DepthLinesViewportsAndTransformedVerticesMatchTheSoft
         d.dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
         d.defaults();
     });
-    EXPECT_TRUE(close_to(gl_->frame(), sw_->frame()));
+    EXPECT_TRUE(pictures_close(gl_->frame(), sw_->frame(), "transformed"));
 }
 
 // Consecutive draws with the same state become one draw call; a texture or
