@@ -164,12 +164,14 @@ struct Moving_Scene {
             vemo::Sprite* s = scene.create_sprite("s" + std::to_string(i), "walker");
             s->set_hot(vemo::Point(0.5f, 0.5f));
             layer->attach_entity(s);
+            s->play_animation("walk", false, true);  // a sprite shows nothing until it has a plate
             sprites.push_back(Moving{s, px(rng), py(rng), angle(rng), spin(rng)});
         }
         scene.enter();
     }
     ~Moving_Scene() {
         scene.exit();
+        for (const Moving& m : sprites) m.sprite->remove_all_action();
         scene.clear_scene();
     }
     static std::string config(int width, int height) {
