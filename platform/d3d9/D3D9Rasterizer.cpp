@@ -38,7 +38,9 @@ constexpr double EVAL_ERROR = 1.0 / 281474976710656.0;  // 2^-48
 
 // floor(x * 2^32) raised past the error of an x whose terms reach magnitude.
 inline std::int64_t fixed32_above(double x, double magnitude) {
-    return fixed32_saturated(x) + 1 + saturate_i64(magnitude * EVAL_ERROR * FIXED32);
+    // Both parts stay within 2^62, so that the sum holds.
+    constexpr std::int64_t RAISE_LIMIT = std::int64_t(1) << 62;
+    return fixed32_saturated(x) + std::min(saturate_i64(magnitude * EVAL_ERROR * FIXED32) + 1, RAISE_LIMIT - 1);
 }
 
 // round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
