@@ -1,9 +1,17 @@
 // N animated sprites (figures of 8 plates, looping) updated and drawn per frame:
 // through the software Direct3D device, and with a renderer that discards the
 // quads, which leaves the engine's own cost per sprite.
+// SceneSprites32: the engine's path at full load, held against the device's
+// own ceiling (BM_DeviceSprites32 of bench_render_quads, the same scene): N
+// sprites of 32 x 32 texels, each moved, turned and recoloured every frame,
+// alpha-blended, point-sampled, at 800 x 600 or 1920 x 1080; "per_16.7ms" is
+// how many would fit in a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,5 +148,83 @@ void BM_AnimatedSpritesEngineOnly(benchmark::State& state) {
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimatedSpritesEngineOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+struct Moving_Scene {
+    Moving_Scene(int n, int width, int height) : root(config(width, height)), scene("bench") {
+        root.initialise("bench");
+        vemo::Resource_Group_Manager* groups = vemo::Resource_Group_Manager::singleton();
+        groups->declare_resource_group("Bench", write_assets().string() + "/");
+        groups->initialise_resource_group("Bench");
+        groups->load_resource_group("Bench");
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> px(0, static_cast<float>(width)), py(0, static_cast<float>(height)),
+            angle(0, 6.2831853f), spin(-0.05f, 0.05f);
+        vemo::Layer* layer = scene.get_root_layer();
+        for (int i = 0; i < n; ++i) {
+            vemo::Sprite* s = scene.create_sprite("s" + std::to_string(i), "walker");
+            s->set_hot(vemo::Point(0.5f, 0.5f));
+            layer->attach_entity(s);
+            s->play_animation("walk", false, true);  // a sprite shows nothing until it has a plate
+            sprites.push_back(Moving{s, px(rng), py(rng), angle(rng), spin(rng)});
+        }
+        scene.enter();
+    }
+    ~Moving_Scene() {
+        scene.exit();
+        for (const Moving& m : sprites) m.sprite->remove_all_action();
+        scene.clear_scene();
+    }
+    static std::string config(int width, int height) {
+        const fs::path path = fs::temp_directory_path() / ("vemo_bench_sprites_" + std::to_string(width) + ".cfg");
+        write(path, "<VemoConfig><Render Width=\"" + std::to_string(width) + "\" Height=\"" + std::to_string(height) +
+                        "\" TextureFilter=\"false\"/></VemoConfig>");
+        return path.string();
+    }
+    void frame(vemo::Render_System* rs, int width) {
+        if (!rs->begin_scene()) return;
+        rs->clear(0xFF202020);
+        ++frames;
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            Moving& m = sprites[i];
+            m.angle += m.spin;
+            m.x += m.spin * 4.0f;
+            if (m.x < 0.0f) m.x += static_cast<float>(width);
+            if (m.x > static_cast<float>(width)) m.x -= static_cast<float>(width);
+            m.sprite->set_position(vemo::Point(m.x, m.y));
+            m.sprite->set_rotation(m.angle);
+            m.sprite->set_color(vemo::Color_Rect(vemo::Color(255, 192, static_cast<int>((frames + i) & 0xFF), 200)));
+        }
+        scene.update(1.0f / 60.0f);
+        scene.draw();
+        rs->end_scene();
+    }
+
+    struct Moving {
+        vemo::Sprite* sprite;
+        float x, y, angle, spin;
+    };
+    vemo::Root root;
+    vemo::Scene scene;
+    std::vector<Moving> sprites;
+    unsigned frames = 0;
+};
+
+void BM_SceneSprites32(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0)), width = static_cast<int>(state.range(1));
+    Moving_Scene world(n, width, width == 1920 ? 1080 : 600);
+    vemo::Render_System* rs = world.root.render_system();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) world.frame(rs, width);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+    state.counters["per_16.7ms"] = static_cast<double>(n) * 0.0167 / seconds;
+}
+BENCHMARK(BM_SceneSprites32)
+    ->Args({10000, 800})
+    ->Args({15000, 800})
+    ->Args({10000, 1920})
+    ->Args({15000, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

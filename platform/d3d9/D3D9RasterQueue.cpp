@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint32_t LINE_BIT = 0x80000000u;
 constexpr std::uint32_t FILL_BIT = 0x40000000u;
 constexpr std::uint32_t KIND_BITS = LINE_BIT | FILL_BIT;
+// What the fast rows read of a set-up triangle: the members before the planes.
+constexpr std::size_t ROW_BYTES = offsetof(raster::Triangle, pu);
 
 void fill_rows(const raster::Target& target, const Raster_Queue::Fill& f, int row_begin, int row_end) {
     const int y0 = std::max(f.y0, row_begin), y1 = std::min(f.y1, row_end);
@@ -126,21 +129,10 @@ void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, co
         raster::draw_triangle(target_, state_, a, b, c);
         return;
     }
-    const std::uint16_t floor = target_.depth_floor ? *target_.depth_floor : 0xFFFF;
-    int row0, row1;
-    if (!raster::order_triangle(target_, state_, a, b, c, &row0, &row1)) return;
     Batch& batch = filling();
-    Queued_Triangle q;
-    std::memset(static_cast<void*>(&q), 0, sizeof q);  // no stray bytes in the padding
-    q.state = current_state();
-    q.v[0] = a;
-    q.v[1] = b;
-    q.v[2] = c;
-    q.depth_floor = floor;
-    const auto* from = reinterpret_cast<const __m128i*>(&q);
-    auto* to = reinterpret_cast<__m128i*>(&batch.triangles[batch.triangle_count]);
-    for (std::size_t k = 0; k < sizeof q / 16; ++k) _mm_stream_si128(to + k, _mm_load_si128(from + k));
-    bin(static_cast<std::uint32_t>(batch.triangle_count++), row0, row1);
+    raster::Triangle& t = batch.triangles[batch.triangle_count];
+    if (!raster::setup_triangle(target_, *current_state(), a, b, c, t)) return;
+    bin(static_cast<std::uint32_t>(batch.triangle_count++), t.row0, t.row1);
 }
 
 void Raster_Queue::line(const raster::Vertex& a, const raster::Vertex& b) {
@@ -179,7 +171,6 @@ void Raster_Queue::submit() {
     if (!filling_open_) return;
     const Batch& batch = ring_[filled_ % RING];
     if (batch.triangle_count == 0 && batch.lines.empty() && batch.fills.empty()) return;
-    _mm_sfence();  // the streamed records are complete before the workers see the batch
     filling_open_ = false;
     ++filled_;
     {
@@ -201,12 +192,11 @@ void Raster_Queue::finish() {
 void Raster_Queue::run_band(const Batch& batch, int band) const {
     const int y0 = band * BAND_ROWS, y1 = std::min(y0 + BAND_ROWS, target_.height);
     const std::vector<std::uint32_t>& bin = batch.bins[static_cast<std::size_t>(band)];
-    constexpr std::size_t AHEAD = 4;  // records come from memory: ask for them early
+    constexpr std::size_t AHEAD = 2;  // set-up triangles come from another core: ask for them early
     for (std::size_t k = 0; k < bin.size(); ++k) {
         if (k + AHEAD < bin.size() && !(bin[k + AHEAD] & KIND_BITS)) {
             const char* next = reinterpret_cast<const char*>(&batch.triangles[bin[k + AHEAD]]);
-            _mm_prefetch(next, _MM_HINT_T0);
-            _mm_prefetch(next + 64, _MM_HINT_T0);
+            for (std::size_t line = 0; line < ROW_BYTES; line += 64) _mm_prefetch(next + line, _MM_HINT_T0);
         }
         const std::uint32_t command = bin[k];
         if (command & FILL_BIT) {
@@ -215,13 +205,7 @@ void Raster_Queue::run_band(const Batch& batch, int band) const {
             const Line& l = batch.lines[command & ~KIND_BITS];
             raster::draw_line(rows_target_, *l.state, l.a, l.b, y0, y1);
         } else {
-            // Set up again here, against the depth floor it was ordered with.
-            const Queued_Triangle& q = batch.triangles[command];
-            raster::Target target = rows_target_;
-            std::uint16_t floor = q.depth_floor;
-            target.depth_floor = target_.depth_floor ? &floor : nullptr;
-            raster::Triangle t;
-            if (raster::setup_triangle(target, *q.state, q.v[0], q.v[1], q.v[2], t)) raster::draw_rows(target, t, y0, y1);
+            raster::draw_rows(rows_target_, batch.triangles[command], y0, y1);
         }
     }
 }

@@ -56,24 +56,15 @@ private:
     static constexpr std::size_t BATCH_COMMANDS = 1024;
     static constexpr std::uint64_t RING = 8;
 
-    // Triangles travel as their vertices (a set-up triangle is four times the
-    // size, and moving it between cores cost more than setting it up again),
-    // with the depth floor they were ordered against.
-    // Two whole cache lines, written past the cache: the lines were last read
-    // by another core, and fetching them back for each draw stalled the caller.
-    struct alignas(64) Queued_Triangle {
-        const raster::State* state;
-        raster::Vertex v[3];
-        std::uint16_t depth_floor;
-    };
-    static_assert(sizeof(Queued_Triangle) == 128, "two cache lines");
+    // Triangles are set up once, by the caller as it queues them, against
+    // the depth floor of that moment; each band draws its rows of them.
     struct Line {
         const raster::State* state;
         raster::Vertex a, b;
     };
     struct Batch {
         std::deque<raster::State> states;  // addresses stay put as it grows
-        std::unique_ptr<Queued_Triangle[]> triangles{new Queued_Triangle[BATCH_COMMANDS]};
+        std::unique_ptr<raster::Triangle[]> triangles{new raster::Triangle[BATCH_COMMANDS]};
         std::size_t triangle_count = 0;
         std::vector<Line> lines;
         std::vector<Fill> fills;

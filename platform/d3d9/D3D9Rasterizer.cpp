@@ -31,6 +31,18 @@ inline std::int64_t saturate_i64(double x) {
 }
 inline std::int64_t fixed32_saturated(double x) { return saturate_i64(x * FIXED32); }
 
+// A bound, relative to the magnitude of its terms, on the error of a plane
+// evaluated in doubles from coefficients computed in doubles (generous: 32
+// units in the last place).
+constexpr double EVAL_ERROR = 1.0 / 281474976710656.0;  // 2^-48
+
+// floor(x * 2^32) raised past the error of an x whose terms reach magnitude.
+inline std::int64_t fixed32_above(double x, double magnitude) {
+    // Both parts stay within 2^62, so that the sum holds.
+    constexpr std::int64_t RAISE_LIMIT = std::int64_t(1) << 62;
+    return fixed32_saturated(x) + std::min(saturate_i64(magnitude * EVAL_ERROR * FIXED32) + 1, RAISE_LIMIT - 1);
+}
+
 // round(x / 255) for x in 0..65535, exact (x / 255 never ends in .5).
 inline std::uint32_t div255(std::uint32_t x) {
     x += 128;
@@ -274,6 +286,33 @@ struct Setup {
     }
 };
 
+// The largest sum of the magnitudes of a plane's terms over a triangle's
+// rows and columns.
+inline double magnitude(const Plane& p, const Triangle& t) {
+    const double x = std::max(std::fabs(t.col0 - t.x0), std::fabs(t.col1 - t.x0));
+    const double y = std::max(std::fabs(t.row0 - t.y0), std::fabs(t.row1 - t.y0));
+    return std::fabs(p.v0) + std::fabs(p.dx) * x + std::fabs(p.dy) * y;
+}
+
+// Point sampling picks a texel by the texture coordinates' integer parts, so
+// they come from planes through the vertices as given (snapping decides
+// coverage only): every pixel centre gets the coordinates an exact
+// evaluation gives it. Where the given positions are (nearly) collinear but
+// the snapped ones are not, the snapped planes stay. su holds the snapped
+// geometry; the planes' origin stays at its first vertex.
+void exact_planes(const Setup& su, const Vertex* const* v, Plane* pu, Plane* pv) {
+    const double ex1 = static_cast<double>(v[1]->x) - v[0]->x, ey1 = static_cast<double>(v[1]->y) - v[0]->y;
+    const double ex2 = static_cast<double>(v[2]->x) - v[0]->x, ey2 = static_cast<double>(v[2]->y) - v[0]->y;
+    const double area = ex1 * ey2 - ex2 * ey1;
+    if (!(area * su.inv_area > 0.25)) return;
+    Setup exact{static_cast<double>(v[0]->x), static_cast<double>(v[0]->y), 1.0 / area, ex1, ey1, ex2, ey2};
+    // Moved to the snapped origin, where the triangle's planes start.
+    for (auto [plane, a] : {std::pair<Plane*, float Vertex::*>{pu, &Vertex::u}, {pv, &Vertex::v}}) {
+        const Plane e = exact.make(v[0]->*a, v[1]->*a, v[2]->*a);
+        *plane = Plane{e.at(su.x0, su.y0, exact.x0, exact.y0), e.dx, e.dy};
+    }
+}
+
 // ---- Whether the fast rows can draw a state ----
 
 bool args_are_texture_and_diffuse(const Arg_Spec& a, const Arg_Spec& b) {
@@ -440,6 +479,7 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         pv = weighted(v[0]->v, v[1]->v, v[2]->v);
         if (affine) {
             t.filter = choose_filter(s, *tex, pu.dx, pv.dx, pu.dy, pv.dy);
+            if (t.filter == Filter::POINT) exact_planes(su, v, &pu, &pv);
         } else {
             // The footprint at the first vertex decides for the whole triangle.
             const double w = 1.0 / v[0]->rhw;
@@ -487,13 +527,19 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         if (!t.fast) t.fast = pick_sse2_rows(t.uses_texture, linear, add_op, fb, t.flat_color);
         t.u_ref = t.v_ref = t.du = t.dv = t.du_row = t.dv_row = 0;
         if (t.uses_texture) {
+            // The start and the steps are rounded up, the start past the error
+            // of its evaluation: stepped coordinates are then never below the
+            // exact ones and at most a few 2^-32 texel above them per pixel
+            // stepped, so a pixel
+            // centre on a texel boundary (or just past it) picks the texel an
+            // exact evaluation picks.
             const double w = tex->width, h = tex->height, half = linear ? 0.5 : 0.0;
-            t.u_ref = fixed32_saturated(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half);
-            t.v_ref = fixed32_saturated(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half);
-            t.du = saturate_i64(pu.dx * w * FIXED32 + 0.5);
-            t.dv = saturate_i64(pv.dx * h * FIXED32 + 0.5);
-            t.du_row = saturate_i64(pu.dy * w * FIXED32 + 0.5);
-            t.dv_row = saturate_i64(pv.dy * h * FIXED32 + 0.5);
+            t.u_ref = fixed32_above(pu.at(t.col0, t.row0, t.x0, t.y0) * w - half, magnitude(pu, t) * w);
+            t.v_ref = fixed32_above(pv.at(t.col0, t.row0, t.x0, t.y0) * h - half, magnitude(pv, t) * h);
+            t.du = saturate_i64(pu.dx * w * FIXED32) + 1;
+            t.dv = saturate_i64(pv.dx * h * FIXED32) + 1;
+            t.du_row = saturate_i64(pu.dy * w * FIXED32) + 1;
+            t.dv_row = saturate_i64(pv.dy * h * FIXED32) + 1;
             // The wrapped power-of-two texture repeats every w (h) texels, so the
             // start is taken modulo that (below 2^45): across a row of at most
             // 2^14 pixels the spans' signed sums then stay below 2^63 for
@@ -509,8 +555,11 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
         for (int k = 0; k < 4; ++k) t.c[k] = static_cast<std::int32_t>(channel(col[0], 8 * k) << 16);
     }
     if (!t.fast) {
+        // Raised past their evaluation's error, as the fast rows' start is.
         t.pu = pu;
         t.pv = pv;
+        t.pu.v0 += magnitude(pu, t) * EVAL_ERROR;
+        t.pv.v0 += magnitude(pv, t) * EVAL_ERROR;
     }
     if (!t.fast || !t.flat_color) {
         for (int k = 0; k < 4; ++k) {
