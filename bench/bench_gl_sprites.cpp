@@ -156,6 +156,13 @@ void engine_frames(benchmark::State& state, const char* renderer, int width, int
         scene.rs->end_scene();
     };
     frame();  // textures up, buffers made
+    vemo_platform::D3D9Frame back;
+    vemo_platform::D3D9_GetBackBuffer(scene.rs->device(), &back);
+    if (back.width != static_cast<unsigned>(width) || back.height != static_cast<unsigned>(height)) {
+        state.SkipWithError("the back buffer is not the size asked for");
+        return;
+    }
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
     const std::uint64_t batches_before = scene.batches();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) frame();

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace vemo_platform {
 
 namespace {
@@ -20,6 +24,15 @@ bool software_opengl(const std::string& renderer) {
         if (renderer.find(name) != std::string::npos) return true;
     }
     return false;
+}
+
+// Mesa's drivers free and allocate large blocks every frame; glibc would hand
+// them back to the kernel each time and fault them in again.
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 }  // namespace
@@ -53,6 +66,7 @@ std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
             }
         }
     }
+    if (executor) keep_freed_memory();
     if (!executor) executor = create_software_executor();
     if (log_info()) std::fprintf(stderr, "vemo: info: renderer: %s, %s\n", executor->name(), executor->renderer().c_str());
     return executor;

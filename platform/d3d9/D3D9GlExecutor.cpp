@@ -15,9 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "d3d9/D3D9Executor.h"
 #include "win32/WinPresent.h"
@@ -880,12 +877,6 @@ std::unique_ptr<D3D9_Executor> create_gl_executor(HWND window, std::string* erro
         *error = problem;
         return nullptr;
     }
-#if defined(__GLIBC__)
-    // Mesa's drivers free and allocate large blocks every frame; glibc would
-    // hand them back to the kernel each time and fault them in again.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-#endif
     return executor;
 }
 
