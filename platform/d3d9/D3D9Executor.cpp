@@ -1,5 +1,6 @@
 // Which executor a new device gets.
 #include "d3d9/D3D9Executor.h"
+#include "win32/WinPresent.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,20 +45,24 @@ std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
         std::fprintf(stderr, "vemo: unknown VEMO_RENDERER value \"%s\"; using auto\n", choice.c_str());
         choice = "auto";
     }
-    // Auto asks the driver once: a context costs time on every device.
-    static int auto_found_software_gl = -1;
+    // Auto asks the driver once: a context costs time on every device, and a
+    // failure is said once.
+    static bool auto_keeps_software = false;
     std::unique_ptr<D3D9_Executor> executor;
-    if (window && (choice == "gl" || (choice == "auto" && auto_found_software_gl != 1))) {
+    if (window && (choice == "gl" || (choice == "auto" && !auto_keeps_software))) {
         std::string error;
         executor = create_gl_executor(window, &error);
         if (!executor) {
-            if (choice == "gl") {
+            // Auto says nothing where there is no OpenGL to try (headless, a
+            // driver without it), only where it was there and failed.
+            if (choice == "gl" || WindowOffersGL(window)) {
+                if (choice == "auto") auto_keeps_software = true;
                 std::fprintf(stderr, "vemo: the OpenGL renderer could not start (%s); using the software device\n",
                              error.c_str());
             }
         } else if (choice == "auto") {
-            auto_found_software_gl = software_opengl(executor->renderer()) ? 1 : 0;
-            if (auto_found_software_gl == 1) {
+            auto_keeps_software = software_opengl(executor->renderer());
+            if (auto_keeps_software) {
                 if (log_info()) {
                     std::fprintf(stderr, "vemo: info: OpenGL is drawn on the CPU here (%s); the software device is faster\n",
                                  executor->renderer().c_str());

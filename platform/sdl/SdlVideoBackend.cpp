@@ -234,9 +234,13 @@ public:
         return true;
     }
 
+    bool gl_window(void* native) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        return w && (SDL_GetWindowFlags(w->window) & SDL_WINDOW_OPENGL);
+    }
     void* gl_create_context(void* native, int major, int minor, bool es) override {
         Sdl_Window* w = static_cast<Sdl_Window*>(native);
-        if (!w || !(SDL_GetWindowFlags(w->window) & SDL_WINDOW_OPENGL)) return nullptr;
+        if (!gl_window(native)) return nullptr;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);

@@ -25,6 +25,7 @@ public:
     virtual bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) = 0;
 
     // OpenGL in a window (WinPresent.h); a backend without it keeps these.
+    virtual bool gl_window(void*) { return false; }
     virtual void* gl_create_context(void*, int, int, bool) { return nullptr; }
     virtual bool gl_make_current(void*, void*) { return false; }
     virtual void gl_delete_context(void*) {}

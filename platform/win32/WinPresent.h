@@ -31,6 +31,8 @@ unsigned long GetWindowPresentCount(HWND hwnd);
 // has no OpenGL (headless, a driver without it) or the version is refused.
 // `es` asks for OpenGL ES instead of a core profile.
 void* CreateWindowGLContext(HWND hwnd, int major, int minor, BOOL es);
+// Whether the window was made for OpenGL at all (a context may still be refused).
+BOOL WindowOffersGL(HWND hwnd);
 BOOL MakeWindowGLContextCurrent(HWND hwnd, void* context);
 void DeleteWindowGLContext(void* context);
 // The address of an OpenGL function of the current context's driver.

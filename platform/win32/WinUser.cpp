@@ -987,6 +987,11 @@ void* CreateWindowGLContext(HWND hwnd, int major, int minor, BOOL es) {
     return native ? current_backend()->gl_create_context(native, major, minor, es != FALSE) : nullptr;
 }
 
+BOOL WindowOffersGL(HWND hwnd) {
+    void* native = native_window(hwnd);
+    return native && current_backend()->gl_window(native) ? TRUE : FALSE;
+}
+
 BOOL MakeWindowGLContextCurrent(HWND hwnd, void* context) {
     void* native = native_window(hwnd);
     return native && context && current_backend()->gl_make_current(native, context) ? TRUE : FALSE;
