@@ -114,6 +114,7 @@ public:
     }
     ~Sdl_Video_Backend() override {
         for (auto& c : cursors_) SDL_FreeCursor(c.second);
+        if (gl_library_held_) SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -141,6 +142,9 @@ public:
         SDL_Window* window = nullptr;
         if (!renderer || std::strcmp(renderer, "software") != 0) {
             window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags | SDL_WINDOW_OPENGL);
+            // SDL unloads the OpenGL driver with the last window made for it;
+            // loading it costs a good part of a second, so it stays loaded.
+            if (window && !gl_library_held_) gl_library_held_ = SDL_GL_LoadLibrary(nullptr) == 0;
         }
         if (!window) window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags);
         if (!window) {
@@ -464,6 +468,7 @@ private:
     std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
     bool sdl_down_[256] = {};
     bool global_pointer_ = false;
+    bool gl_library_held_ = false;
     POINT pointer_{0, 0};
 };
 
