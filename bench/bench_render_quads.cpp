@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,16 @@
 
 namespace {
 
+// A run at the wrong size would measure another benchmark: stop instead.
+void require_back_buffer(vemo_platform::IDirect3DDevice9* dev, int width, int height) {
+    vemo_platform::D3D9Frame frame;
+    if (!vemo_platform::D3D9_GetBackBuffer(dev, &frame) || static_cast<int>(frame.width) != width ||
+        static_cast<int>(frame.height) != height) {
+        std::fprintf(stderr, "back buffer is %ux%u, not %dx%d\n", frame.width, frame.height, width, height);
+        std::abort();
+    }
+}
+
 struct Scene_Setup {
     std::unique_ptr<vemo::Root> root;
     vemo::Render_System_D3d9* rs = nullptr;
@@ -44,8 +55,10 @@ struct Scene_Setup {
         std::ofstream(config) << "<VemoConfig><Render Width=\"" << width << "\" Height=\"" << height
                               << "\" TextureFilter=\"false\"/></VemoConfig>";
         root = std::make_unique<vemo::Root>(config.string());
+        root->restore_config();  // the constructor only names the file
         root->initialise("bench");
         rs = static_cast<vemo::Render_System_D3d9*>(root->render_system());
+        require_back_buffer(rs->device(), width, height);
         // A 256 x 256 atlas of 8 x 8 sprites with soft alpha edges.
         vemo_platform::IDirect3DTexture9* tex = nullptr;
         rs->device()->CreateTexture(256, 256, 1, 0, vemo_platform::D3DFMT_A8R8G8B8, vemo_platform::D3DPOOL_MANAGED,

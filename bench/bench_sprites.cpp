@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <Vemo.h>
+
+#include "d3d9/D3D9.h"
 
 #include "stb_image_write.h"
 
@@ -151,7 +154,14 @@ BENCHMARK(BM_AnimatedSpritesEngineOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::
 
 struct Moving_Scene {
     Moving_Scene(int n, int width, int height) : root(config(width, height)), scene("bench") {
+        root.restore_config();  // the constructor only names the file
         root.initialise("bench");
+        vemo_platform::D3D9Frame frame;
+        if (!vemo_platform::D3D9_GetBackBuffer(root.render_system()->device(), &frame) ||
+            static_cast<int>(frame.width) != width || static_cast<int>(frame.height) != height) {
+            std::fprintf(stderr, "back buffer is %ux%u, not %dx%d\n", frame.width, frame.height, width, height);
+            std::abort();
+        }
         vemo::Resource_Group_Manager* groups = vemo::Resource_Group_Manager::singleton();
         groups->declare_resource_group("Bench", write_assets().string() + "/");
         groups->initialise_resource_group("Bench");

@@ -168,6 +168,22 @@ TEST_F(ImagesetTest, ImageReferences) {
     EXPECT_EQ(error_of<resource_error>([&] { m.string_to_image("Buttons/OkNormal"); }),
               " resoucre is not exsit.");
     EXPECT_EQ(error_of<scene_error>([&] { m.string_to_image("set:Buttons"); }), " image not exisit");
+    // Read as sscanf's " set:%127s image:%127s" reads them.
+    for (const char* same : {"set:Buttons\timage:OkNormal", "\n\r set: Buttons\v\fimage:\tOkNormal more"}) {
+        EXPECT_EQ(m.string_to_image(same), ok) << same;
+    }
+    EXPECT_EQ(error_of<scene_error>([&] { m.string_to_image(std::string("set:Buttons image:Ok\0Normal", 27)); }),
+              "Ok image not exisit")
+        << "a name ends at a null";
+    EXPECT_EQ(error_of<resource_error>([&] { m.string_to_image("set:Buttonsimage:OkNormal"); }),
+              "Buttonsimage:OkNormal resoucre is not exsit.");
+    EXPECT_EQ(error_of<scene_error>([&] { m.string_to_image("set:Buttons Image:OkNormal"); }), " image not exisit");
+    EXPECT_EQ(error_of<resource_error>([&] { m.string_to_image(" Set:Buttons image:OkNormal"); }),
+              " resoucre is not exsit.");
+    const std::string long_name(127, 'A');
+    EXPECT_EQ(error_of<resource_error>([&] { m.string_to_image("set:" + long_name + "Bimage:OkNormal"); }),
+              long_name + " resoucre is not exsit.")
+        << "a name is at most 127 characters";
     EXPECT_EQ(error_of<resource_error>([&] { m.get_imageset("Nope"); }), "Nope resoucre is not exsit.");
 }
 

@@ -167,16 +167,18 @@ private:
 // The clip-space vertex the clipper interpolates.
 struct Clip_Vertex {
     double x, y, z, w;
-    double c[4];  // B, G, R, A
+    double c[4];  // B, G, R, A; set only once clipping has blended the colour
     double u, v;
     // The colour as read, while no clipping has blended it.
     std::uint32_t color;
     bool color_exact;
+    double channel(int k) const { return color_exact ? static_cast<double>((color >> (8 * k)) & 0xFF) : c[k]; }
 };
 
 // A vertex of a draw call, read once and shared by the triangles that use it.
 struct Vertex_Slot {
     std::int64_t index = -1;
+    std::uint64_t call = 0;  // the draw call that read it: slots of earlier calls are stale
     Clip_Vertex clip;
     unsigned code;  // the clipper's outside bits
     bool projected;
@@ -778,7 +780,6 @@ private:
                 color = vertex_alpha ? (color & 0xFF000000u) : 0;
             }
         }
-        for (int k = 0; k < 4; ++k) out.c[k] = (color >> (8 * k)) & 0xFF;
         out.color = color;
         out.color_exact = true;
         out.u = uv[0];
@@ -845,7 +846,7 @@ private:
         r.y = a.y + (b.y - a.y) * t;
         r.z = a.z + (b.z - a.z) * t;
         r.w = a.w + (b.w - a.w) * t;
-        for (int k = 0; k < 4; ++k) r.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
+        for (int k = 0; k < 4; ++k) r.c[k] = a.channel(k) + (b.channel(k) - a.channel(k)) * t;
         r.u = a.u + (b.u - a.u) * t;
         r.v = a.v + (b.v - a.v) * t;
         r.color = 0;
@@ -997,14 +998,14 @@ private:
         };
         // Vertices are read and transformed once per call: a quad's two
         // triangles share two of them.
-        for (Vertex_Slot& e : cache_) e.index = -1;
+        const std::uint64_t call = ++draw_calls_;
         Vertex_Slot local[3];
         Vertex_Slot* v[3] = {};
         auto load = [&](int slot, std::size_t k) {
             std::int64_t idx;
             if (!vertex_index(k, &idx)) return false;
             Vertex_Slot* e = &cache_[static_cast<std::size_t>(idx) % VERTEX_CACHE];
-            if (e->index != idx) {
+            if (e->call != call || e->index != idx) {
                 // Never evict a vertex of the primitive being assembled.
                 for (int j = 0; j < slot; ++j) {
                     if (v[j] == e) e = &local[slot];
@@ -1012,6 +1013,7 @@ private:
                 e->index = -1;
                 if (!fetch(idx, e->clip)) return false;
                 e->index = idx;
+                e->call = call;
                 e->code = outcode(e->clip);
                 e->projected = false;
             }
@@ -1082,6 +1084,7 @@ private:
     std::uint64_t state_version_ = 0;
     static constexpr std::size_t VERTEX_CACHE = 16;
     Vertex_Slot cache_[VERTEX_CACHE];
+    std::uint64_t draw_calls_ = 0;
     raster::State state_;
     Layout layout_;
     bool layout_valid_ = false;

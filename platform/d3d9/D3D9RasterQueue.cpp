@@ -98,7 +98,7 @@ Raster_Queue::Batch& Raster_Queue::filling() {
         // The slot's previous batch must be drawn in every band first.
         const std::uint64_t needed = filled_ - RING + 1;
         std::unique_lock<std::mutex> lock(mutex_);
-        help_until(lock, [&] { return std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= needed; }); });
+        help_until(lock, needed);
     }
     batch.reset(bands_);
     batch_state_version_ = ~0ull;
@@ -184,9 +184,7 @@ void Raster_Queue::finish() {
     if (threads_.empty()) return;
     submit();
     std::unique_lock<std::mutex> lock(mutex_);
-    help_until(lock, [&] {
-        return std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= submitted_; });
-    });
+    help_until(lock, submitted_);
 }
 
 void Raster_Queue::run_band(const Batch& batch, int band) const {
@@ -210,40 +208,46 @@ void Raster_Queue::run_band(const Batch& batch, int band) const {
     }
 }
 
-// The band furthest behind that no thread is drawing.
-bool Raster_Queue::take_band(int* band, std::uint64_t* from, std::uint64_t* to) {
+// The band furthest behind that no thread is drawing, with its batches up to
+// limit.
+bool Raster_Queue::take_band(std::uint64_t limit, int* band, std::uint64_t* from, std::uint64_t* to) {
     int best = -1;
     for (int i = 0; i < bands_; ++i) {
         const int b = (next_band_ + i) % bands_;
-        if (busy_[static_cast<std::size_t>(b)] || done_[static_cast<std::size_t>(b)] >= submitted_) continue;
+        if (busy_[static_cast<std::size_t>(b)] || done_[static_cast<std::size_t>(b)] >= limit) continue;
         if (best < 0 || done_[static_cast<std::size_t>(b)] < done_[static_cast<std::size_t>(best)]) best = b;
     }
     if (best < 0) return false;
     busy_[static_cast<std::size_t>(best)] = 1;
     *band = best;
     *from = done_[static_cast<std::size_t>(best)];
-    *to = submitted_;
+    *to = limit;
     next_band_ = (best + 1) % bands_;
     return true;
 }
 
-template <class Done>
-void Raster_Queue::help_until(std::unique_lock<std::mutex>& lock, Done done) {
-    while (!done()) {
+// The caller draws no batch past the ones it waits for: it is back to
+// queuing as soon as they are drawn, so that the workers never run dry
+// while it draws.
+void Raster_Queue::help_until(std::unique_lock<std::mutex>& lock, std::uint64_t needed) {
+    while (!std::all_of(done_.begin(), done_.end(), [&](std::uint64_t d) { return d >= needed; })) {
         int band;
         std::uint64_t from, to;
-        if (take_band(&band, &from, &to)) draw_taken(lock, band, from, to);
+        if (take_band(needed, &band, &from, &to)) draw_taken(lock, band, from, to);
         else band_done_.wait(lock);
     }
 }
 
 void Raster_Queue::draw_taken(std::unique_lock<std::mutex>& lock, int band, std::uint64_t from, std::uint64_t to) {
-    lock.unlock();
-    for (std::uint64_t s = from; s < to; ++s) run_band(ring_[s % RING], band);
-    lock.lock();
-    done_[static_cast<std::size_t>(band)] = to;
+    // Each batch is reported as drawn: the caller may be waiting for an early one.
+    for (std::uint64_t s = from; s < to; ++s) {
+        lock.unlock();
+        run_band(ring_[s % RING], band);
+        lock.lock();
+        done_[static_cast<std::size_t>(band)] = s + 1;
+        band_done_.notify_all();
+    }
     busy_[static_cast<std::size_t>(band)] = 0;
-    band_done_.notify_all();
 }
 
 void Raster_Queue::worker() {
@@ -251,7 +255,7 @@ void Raster_Queue::worker() {
     for (;;) {
         int band;
         std::uint64_t from, to;
-        if (take_band(&band, &from, &to)) {
+        if (take_band(submitted_, &band, &from, &to)) {
             draw_taken(lock, band, from, to);
         } else if (stop_) {
             return;

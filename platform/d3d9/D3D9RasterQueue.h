@@ -77,10 +77,10 @@ private:
     void bin(std::uint32_t command, int row0, int row1);
     void submit();
     void run_band(const Batch& batch, int band) const;
-    // Draws bands until done() holds; called with lock held.
-    template <class Done>
-    void help_until(std::unique_lock<std::mutex>& lock, Done done);
-    bool take_band(int* band, std::uint64_t* from, std::uint64_t* to);
+    // Draws bands until every band has drawn the first needed batches; called
+    // with lock held.
+    void help_until(std::unique_lock<std::mutex>& lock, std::uint64_t needed);
+    bool take_band(std::uint64_t limit, int* band, std::uint64_t* from, std::uint64_t* to);
     // Draws a taken band's batches [from, to) with the lock released.
     void draw_taken(std::unique_lock<std::mutex>& lock, int band, std::uint64_t from, std::uint64_t to);
     void worker();

@@ -354,6 +354,35 @@ TEST_F(D3D9DeviceTest, TransformsAndViewportMapClipSpace) {
     EXPECT_EQ(pixel(0, 0) & 0xFFFFFF, 0u);
 }
 
+// A triangle cut by the near plane gets new vertices whose colour is blended
+// from the ends of the cut edges.
+TEST_F(D3D9DeviceTest, NearPlaneCutBlendsTheColourOfTheNewVertices) {
+    struct V {
+        float x, y, z;
+        DWORD color;
+    };
+    dev_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    dev_->SetStreamSource(0, vb_, 0, sizeof(V));
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // The whole viewport with depth z = x: the left half lies before the near
+    // plane. Blue rises from 0 on the left edge to 254 on the right.
+    const V v[6] = {{-1, 1, -1, 0xFF000000}, {1, 1, 1, 0xFF0000FE}, {1, -1, 1, 0xFF0000FE},
+                    {1, -1, 1, 0xFF0000FE},  {-1, -1, -1, 0xFF000000}, {-1, 1, -1, 0xFF000000}};
+    void* p;
+    vb_->Lock(0, 0, &p, 0);
+    std::memcpy(p, v, sizeof v);
+    vb_->Unlock();
+    dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    EXPECT_EQ(covered(), 32 * 64);
+    for (int y : {0, 31, 63}) {
+        EXPECT_EQ(pixel(31, y), 0u) << y;
+        EXPECT_NEAR(static_cast<int>(pixel(32, y) & 0xFF), 127, 1) << y;
+        EXPECT_NEAR(static_cast<int>(pixel(48, y) & 0xFF), 191, 1) << y;
+    }
+}
+
 TEST_F(D3D9DeviceTest, BoundResourcesAreReferencedUntilUnbound) {
     IDirect3DTexture9* tex = make_texture(1, 1, {0xFFFFFFFF});
     EXPECT_EQ(tex->AddRef(), 2u);
