@@ -86,7 +86,7 @@ namespace {
     X(PFNGLBUFFERDATAPROC, BufferData)                                       \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                     \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)             \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                       \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                   \
     X(PFNGLGETBOOLEANVPROC, GetBooleanv)                                     \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                       \
     X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
@@ -208,7 +208,8 @@ std::string fragment_shader(const Stage_Key& k) {
     return code;
 }
 
-constexpr std::size_t MAX_BATCH_VERTICES = 3 * 16384;
+// 16-bit indices.
+constexpr std::size_t MAX_BATCH_VERTICES = 65535;
 
 GLenum gl_factor(raster::Factor f) {
     switch (f) {
@@ -307,6 +308,7 @@ public:
             for (auto& entry : programs_) gl_.DeleteProgram(entry.second.name);
             if (vertex_shader_) gl_.DeleteShader(vertex_shader_);
             if (buffer_) gl_.DeleteBuffers(1, &buffer_);
+            if (index_buffer_) gl_.DeleteBuffers(1, &index_buffer_);
             if (vertex_array_) gl_.DeleteVertexArrays(1, &vertex_array_);
         }
         DeleteWindowGLContext(context_);
@@ -352,6 +354,9 @@ public:
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         batch_.reserve(MAX_BATCH_VERTICES);
+        indices_.reserve(MAX_BATCH_VERTICES * 3 / 2);
+        gl_.GenBuffers(1, &index_buffer_);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
         if (!es_) {
             GLboolean double_buffered = GL_FALSE;
             gl_.GetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
@@ -689,7 +694,9 @@ private:
     }
 
     // Direct3D's pixel centres are on integers, OpenGL's on halves; the
-    // window has its top row last, the framebuffer object first.
+    // window has its top row last, the framebuffer object first. A vertex
+    // the last few already hold is used again: a quad's two triangles share
+    // two, and a CPU driver shades each vertex it is given.
     void push(const raster::Vertex& v, std::uint32_t flat) {
         const double w = 1.0 / v.rhw;
         const double scale = 2.0 / viewport_;
@@ -705,6 +712,14 @@ private:
         g.color = state_.flat_shading ? flat : v.color;
         g.u = v.u;
         g.v = v.v;
+        const std::size_t n = batch_.size(), from = n > 4 ? n - 4 : 0;
+        for (std::size_t i = n; i-- > from;) {
+            if (std::memcmp(&batch_[i], &g, sizeof g) == 0) {
+                indices_.push_back(static_cast<std::uint16_t>(i));
+                return;
+            }
+        }
+        indices_.push_back(static_cast<std::uint16_t>(n));
         batch_.push_back(g);
     }
 
@@ -811,11 +826,15 @@ private:
                 gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
                 gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Gl_Vertex)),
                                batch_.data(), GL_STREAM_DRAW);
-                gl_.DrawArrays(batch_mode_, 0, static_cast<GLsizei>(batch_.size()));
+                gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+                gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint16_t)),
+                               indices_.data(), GL_STREAM_DRAW);
+                gl_.DrawElements(batch_mode_, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
                 ++batches_;
             }
         }
         batch_.clear();
+        indices_.clear();
         batch_state_ = state_;
     }
 
@@ -824,7 +843,7 @@ private:
     bool es_;
     Gl gl_;
     std::string renderer_;
-    GLuint vertex_shader_ = 0, vertex_array_ = 0, buffer_ = 0;
+    GLuint vertex_shader_ = 0, vertex_array_ = 0, buffer_ = 0, index_buffer_ = 0;
     std::unordered_map<std::uint64_t, Program> programs_;  // a refused one has name 0
     std::string program_error_;
     const Program* current_program_ = nullptr;
@@ -842,6 +861,7 @@ private:
     std::uint64_t state_version_ = 0;
     bool state_set_ = false;
     std::vector<Gl_Vertex> batch_;
+    std::vector<std::uint16_t> indices_;
     raster::State batch_state_{};
     GLenum batch_mode_ = GL_TRIANGLES;
     std::uint64_t batches_ = 0;
