@@ -231,9 +231,9 @@ void BM_Sdl2Peer(benchmark::State& state) {
     SDL_DestroyWindow(window);
 }
 
-BENCHMARK(BM_Software)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenGL)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Sdl2Peer)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Software)->Arg(2000)->Arg(5000)->Arg(7500)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenGL)->Arg(2000)->Arg(5000)->Arg(7500)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sdl2Peer)->Arg(2000)->Arg(5000)->Arg(7500)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Software1080p)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenGL1080p)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
