@@ -377,7 +377,7 @@ TEST_F(D3D9DeviceTest, NearPlaneCutBlendsTheColourOfTheNewVertices) {
     dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
     EXPECT_EQ(covered(), 32 * 64);
     for (int y : {0, 31, 63}) {
-        EXPECT_EQ(pixel(31, y), 0u) << y;
+        EXPECT_EQ(pixel(31, y) & 0xFFFFFF, 0u) << y;  // the back buffer's X byte reads as it will
         EXPECT_NEAR(static_cast<int>(pixel(32, y) & 0xFF), 127, 1) << y;
         EXPECT_NEAR(static_cast<int>(pixel(48, y) & 0xFF), 191, 1) << y;
     }
