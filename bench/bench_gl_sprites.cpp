@@ -28,17 +28,12 @@
 
 #include <Vemo.h>
 
+#include "BenchAtlas.h"
 #include "d3d9/D3D9.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t atlas_texel(int x, int y) {
-    const int dx = x % 32 - 16, dy = y % 32 - 16;
-    const int a = std::max(0, 255 - (dx * dx + dy * dy));
-    return (static_cast<std::uint32_t>(a) << 24) | ((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x80;
-}
 
 // Four corners of each sprite: position, texture coordinate; all tinted 0xC8FFC080.
 struct Sprite_Corners {
@@ -98,19 +93,7 @@ struct Engine_Scene {
         root->restore_config();
         root->initialise("bench");
         rs = static_cast<vemo::Render_System_D3d9*>(root->render_system());
-        vemo_platform::IDirect3DTexture9* tex = nullptr;
-        rs->device()->CreateTexture(256, 256, 1, 0, vemo_platform::D3DFMT_A8R8G8B8, vemo_platform::D3DPOOL_MANAGED,
-                                    &tex, nullptr);
-        vemo_platform::D3DLOCKED_RECT r;
-        tex->LockRect(0, &r, nullptr, 0);
-        for (int y = 0; y < 256; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(r.pBits) + y * r.Pitch);
-            for (int x = 0; x < 256; ++x) row[x] = atlas_texel(x, y);
-        }
-        tex->UnlockRect(0);
-        atlas = rs->create_texture();
-        static_cast<vemo::Render_Texture_D3d9*>(atlas)->set_direct_d3d9_texture(tex);
-        tex->Release();
+        atlas = vemo_bench::make_atlas(rs);
         vemo_platform::D3D9ExecutorInfo info;
         vemo_platform::D3D9_GetExecutorInfo(rs->device(), &info);
         executor = info.name;
@@ -194,7 +177,7 @@ void BM_Sdl2Peer(benchmark::State& state) {
     SDL_Texture* atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
     std::vector<std::uint32_t> texels(256 * 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) texels[static_cast<std::size_t>(y) * 256 + x] = atlas_texel(x, y);
+        for (int x = 0; x < 256; ++x) texels[static_cast<std::size_t>(y) * 256 + x] = vemo_bench::atlas_texel(x, y);
     SDL_UpdateTexture(atlas, nullptr, texels.data(), 256 * 4);
     SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(atlas, SDL_ScaleModeNearest);

@@ -28,6 +28,7 @@
 
 #include <Vemo.h>
 
+#include "BenchAtlas.h"
 #include "d3d9/D3D9.h"
 
 namespace {
@@ -59,24 +60,7 @@ struct Scene_Setup {
         root->initialise("bench");
         rs = static_cast<vemo::Render_System_D3d9*>(root->render_system());
         require_back_buffer(rs->device(), width, height);
-        // A 256 x 256 atlas of 8 x 8 sprites with soft alpha edges.
-        vemo_platform::IDirect3DTexture9* tex = nullptr;
-        rs->device()->CreateTexture(256, 256, 1, 0, vemo_platform::D3DFMT_A8R8G8B8, vemo_platform::D3DPOOL_MANAGED,
-                                    &tex, nullptr);
-        vemo_platform::D3DLOCKED_RECT r;
-        tex->LockRect(0, &r, nullptr, 0);
-        for (int y = 0; y < 256; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(r.pBits) + y * r.Pitch);
-            for (int x = 0; x < 256; ++x) {
-                const int dx = x % 32 - 16, dy = y % 32 - 16;
-                const int a = std::max(0, 255 - (dx * dx + dy * dy));
-                row[x] = (static_cast<std::uint32_t>(a) << 24) | ((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x80;
-            }
-        }
-        tex->UnlockRect(0);
-        atlas = rs->create_texture();
-        static_cast<vemo::Render_Texture_D3d9*>(atlas)->set_direct_d3d9_texture(tex);
-        tex->Release();
+        atlas = vemo_bench::make_atlas(rs);
     }
     ~Scene_Setup() {
         rs->destroy_all_textures();

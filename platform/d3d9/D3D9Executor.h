@@ -43,7 +43,8 @@ public:
     // Shows the picture in the window itself; false leaves it to the caller
     // (the colour memory, after read_back, goes to the window's backend).
     virtual bool present(HWND window) = 0;
-    // A texture is going away or its texels changed (by its revision).
+    // A texture is going away; the device has finished drawing first. (Its
+    // texels changing shows in its revision.)
     virtual void forget_texture(const raster::Texture* texture) = 0;
 
     // Draw calls handed to the GPU so far (0 for software).

@@ -437,18 +437,18 @@ public:
         // Positive area is clockwise on screen (y grows downwards).
         if (area == 0 || (state_.cull == 1 && area > 0) || (state_.cull == 2 && area < 0)) return;
         begin(GL_TRIANGLES, 3);
-        const std::uint32_t flat = state_.flat_shading ? a.color : 0;
-        push(a, flat);
-        push(b, flat);
-        push(c, flat);
+        // Flat shading takes the first vertex's colour.
+        const bool flat = state_.flat_shading;
+        push(a, a.color);
+        push(b, flat ? a.color : b.color);
+        push(c, flat ? a.color : c.color);
     }
 
     void line(const raster::Vertex& a, const raster::Vertex& b) override {
         if (!raster::drawable(a) || !raster::drawable(b)) return;
         begin(GL_LINES, 2);
-        const std::uint32_t flat = state_.flat_shading ? a.color : 0;
-        push(a, flat);
-        push(b, flat);
+        push(a, a.color);
+        push(b, state_.flat_shading ? a.color : b.color);
     }
 
     void fill(const Raster_Queue::Fill& f) override {
@@ -697,7 +697,7 @@ private:
     // window has its top row last, the framebuffer object first. A vertex
     // the last few already hold is used again: a quad's two triangles share
     // two, and a CPU driver shades each vertex it is given.
-    void push(const raster::Vertex& v, std::uint32_t flat) {
+    void push(const raster::Vertex& v, std::uint32_t color) {
         const double w = 1.0 / v.rhw;
         const double scale = 2.0 / viewport_;
         Gl_Vertex g;
@@ -709,7 +709,7 @@ private:
         g.y = static_cast<float>((direct_ ? -y : y) * w);
         g.z = static_cast<float>((2.0 * v.z - 1.0) * w);
         g.w = static_cast<float>(w);
-        g.color = state_.flat_shading ? flat : v.color;
+        g.color = color;
         g.u = v.u;
         g.v = v.v;
         const std::size_t n = batch_.size(), from = n > 4 ? n - 4 : 0;

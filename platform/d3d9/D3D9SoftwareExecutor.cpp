@@ -23,7 +23,8 @@ public:
     void read_back() override { queue_.finish(); }
     void write_back() override {}
     bool present(HWND) override { return false; }
-    void forget_texture(const raster::Texture*) override { queue_.finish(); }
+    // The device has finished drawing before a texture goes; nothing here keeps one.
+    void forget_texture(const raster::Texture*) override {}
     std::uint64_t batches() const override { return 0; }
 
 private:
