@@ -7,6 +7,8 @@
 #include <immintrin.h>
 
 #define VEMO_AVX2 __attribute__((target("avx2")))
+// The steps of a row, inlined so that their state stays in registers.
+#define VEMO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace vemo_platform {
 namespace raster {
@@ -56,11 +58,10 @@ VEMO_AVX2 inline __m256i high_halves(__m256i a, __m256i b) {
         _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Rows of pixels eight at a time; spans shorter than eight go four at a time.
+// Rows of pixels eight at a time, the last few under a mask.
 template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Span8 {
     const Span_Params& p;
-    Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT> narrow;
     // Coordinate offsets of pixels 0 1 4 5 and 2 3 6 7, so that the high
     // halves come out in pixel order.
     __m256i du_lo, du_hi, dv_lo, dv_hi, du8, dv8;
@@ -76,7 +77,7 @@ struct Span8 {
     __m256i c[4];
     std::int64_t u = 0, v = 0;  // of the next pixel, for the bilinear fetch
 
-    VEMO_AVX2 explicit Span8(const Span_Params& params) : p(params), narrow(params) {
+    VEMO_AVX2 explicit Span8(const Span_Params& params) : p(params) {
         const long long du = p.du, dv = p.dv;
         du_lo = _mm256_set_epi64x(5 * du, 4 * du, du, 0);
         du_hi = _mm256_set_epi64x(7 * du, 6 * du, 3 * du, 2 * du);
@@ -105,7 +106,7 @@ struct Span8 {
         depth = _mm_set1_epi16(static_cast<short>(p.depth));
     }
 
-    VEMO_AVX2 __m256i texels() {
+    VEMO_AVX2_INLINE __m256i texels() {
         if (!TEX) return _mm256_set1_epi32(-1);
         alignas(32) std::uint32_t t[8];
         if (LINEAR) {
@@ -131,7 +132,7 @@ struct Span8 {
     }
 
     // Eight pixels over d; pass gets a mask per pixel that passed the alpha test.
-    VEMO_AVX2 __m256i step(__m256i d, __m256i* pass) {
+    VEMO_AVX2_INLINE __m256i step(__m256i d, __m256i* pass) {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i t = texels();
         __m256i dif_lo = dif, dif_hi = dif;
@@ -161,7 +162,7 @@ struct Span8 {
     }
 
     // Depth of the eight pixels where they passed.
-    VEMO_AVX2 __m128i depth_of(__m128i z, __m256i pass) const {
+    VEMO_AVX2_INLINE __m128i depth_of(__m128i z, __m256i pass) const {
         // One 16-bit mask per pixel, pixels 0..3 then 4..7.
         const __m256i z16 = _mm256_packs_epi32(pass, pass);
         const __m128i zpass = _mm256_castsi256_si128(_mm256_permute4x64_epi64(z16, _MM_SHUFFLE(3, 1, 2, 0)));
@@ -169,7 +170,7 @@ struct Span8 {
     }
 
     // The next step starts at texel (ur, vr) with diffuse cr.
-    VEMO_AVX2 void start(std::int64_t ur, std::int64_t vr, __m128i cr) {
+    VEMO_AVX2_INLINE void start(std::int64_t ur, std::int64_t vr, __m128i cr) {
         u = ur;
         v = vr;
         u0 = _mm256_add_epi64(_mm256_set1_epi64x(ur), du_lo);
@@ -185,8 +186,6 @@ struct Span8 {
     // count pixels from dst, room of them before the row ends.
     VEMO_AVX2 void row(std::uint32_t* dst, std::uint16_t* zdst, int count, int room, std::int64_t ur,
                        std::int64_t vr, __m128i cr) {
-        // Short spans do not pay back the wider start.
-        if (count < 8) return narrow.row(dst, zdst, count, room, ur, vr, cr);
         start(ur, vr, cr);
         __m256i pass;
         int i = 0;

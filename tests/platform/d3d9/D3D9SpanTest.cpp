@@ -1,7 +1,6 @@
 // The AVX2 rows must draw exactly what the SSE2 rows draw, for every option
-// of the fast path and every span length (eight-wide steps, masked tails, the
-// short spans handed to the four-wide code and the narrow triangles drawn
-// from edge functions).
+// of the fast path and every span length (eight-wide steps, masked tails and
+// short spans, and the narrow triangles drawn from edge functions).
 // Our rasterizer's own rows: Linux only (Windows draws with the real Direct3D).
 #if !defined(_WIN32)
 #include <gtest/gtest.h>
