@@ -28,7 +28,11 @@ void fill_rows(const raster::Target& target, const Raster_Queue::Fill& f, int ro
 }
 }
 
-void Raster_Queue::Batch::reset(int bands) {
+void Raster_Queue::Batch::reset(int bands, std::size_t commands) {
+    if (triangle_room < commands) {
+        triangles.reset(new raster::Triangle[commands]);
+        triangle_room = commands;
+    }
     states.clear();
     triangle_count = 0;
     lines.clear();
@@ -57,6 +61,12 @@ Raster_Queue::~Raster_Queue() {
     for (auto& t : threads_) t.join();
 }
 
+std::size_t Raster_Queue::batch_commands_for(int width, int height) {
+    const double pixels = static_cast<double>(std::max(width, 0)) * std::max(height, 0);
+    const auto scaled = static_cast<std::size_t>(static_cast<double>(BATCH_COMMANDS) * pixels / (800.0 * 600.0));
+    return std::min(std::max(scaled, BATCH_COMMANDS), MAX_BATCH_COMMANDS);
+}
+
 int Raster_Queue::default_workers() {
     if (const char* env = std::getenv("VEMO_RASTER_THREADS")) {
         char* end = nullptr;
@@ -78,6 +88,7 @@ void Raster_Queue::set_target(const raster::Target& target) {
     rows_target_ = target;
     rows_target_.depth_floor = nullptr;
     bands_ = (std::max(target.height, 0) + BAND_ROWS - 1) / BAND_ROWS;
+    batch_commands_ = batch_commands_for(target.width, target.height);
     std::lock_guard<std::mutex> lock(mutex_);
     done_.assign(static_cast<std::size_t>(bands_), submitted_);
     busy_.assign(static_cast<std::size_t>(bands_), 0);
@@ -100,7 +111,7 @@ Raster_Queue::Batch& Raster_Queue::filling() {
         std::unique_lock<std::mutex> lock(mutex_);
         help_until(lock, needed);
     }
-    batch.reset(bands_);
+    batch.reset(bands_, batch_commands_);
     batch_state_version_ = ~0ull;
     filling_open_ = true;
     return batch;
@@ -121,7 +132,7 @@ void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
     const int first = std::max(row0, 0) / BAND_ROWS;
     const int last = std::min(row1, target_.height - 1) / BAND_ROWS;
     for (int b = first; b <= last; ++b) batch.bins[static_cast<std::size_t>(b)].push_back(command);
-    if (batch.triangle_count + batch.lines.size() + batch.fills.size() >= BATCH_COMMANDS) submit();
+    if (batch.triangle_count + batch.lines.size() + batch.fills.size() >= batch_commands_) submit();
 }
 
 void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {

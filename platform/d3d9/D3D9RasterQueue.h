@@ -53,8 +53,13 @@ public:
 
 private:
     static constexpr int BAND_ROWS = 32;
+    // Every batch is a pass over the bands it touches, so a large target
+    // takes larger batches and is read from memory fewer times; a small one
+    // keeps them short, so that the workers start early in a frame.
     static constexpr std::size_t BATCH_COMMANDS = 1024;
+    static constexpr std::size_t MAX_BATCH_COMMANDS = 4096;
     static constexpr std::uint64_t RING = 8;
+    static std::size_t batch_commands_for(int width, int height);
 
     // Triangles are set up once, by the caller as it queues them, against
     // the depth floor of that moment; each band draws its rows of them.
@@ -64,12 +69,13 @@ private:
     };
     struct Batch {
         std::deque<raster::State> states;  // addresses stay put as it grows
-        std::unique_ptr<raster::Triangle[]> triangles{new raster::Triangle[BATCH_COMMANDS]};
+        std::unique_ptr<raster::Triangle[]> triangles;
+        std::size_t triangle_room = 0;
         std::size_t triangle_count = 0;
         std::vector<Line> lines;
         std::vector<Fill> fills;
         std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, a kind in the top two bits
-        void reset(int bands);
+        void reset(int bands, std::size_t commands);
     };
 
     Batch& filling();
@@ -93,6 +99,7 @@ private:
     alignas(64) raster::Target target_{};
     raster::Target rows_target_{};  // the workers' view: no depth floor
     int bands_ = 0;
+    std::size_t batch_commands_ = BATCH_COMMANDS;
     std::vector<Batch> ring_;
     std::vector<std::thread> threads_;
 
