@@ -70,12 +70,14 @@ public:
     VEMO_RASTER_INLINE void next(std::int64_t* lo, std::int64_t* hi) {
         *lo = std::max(std::max(left_[0].bound, left_[1].bound), *lo);
         *hi = std::min(std::min(right_[0].bound, right_[1].bound), *hi);
+#pragma GCC unroll 2
         for (Bound& e : left_) {
             e.rem -= e.s;
             const std::int64_t m = e.rem >> 63;  // all ones when it went below zero
             e.bound += e.q + (m & 1);
             e.rem += e.a & m;
         }
+#pragma GCC unroll 2
         for (Bound& e : right_) {
             e.rem += e.s;
             const std::int64_t m = ~((e.rem - e.a) >> 63);  // all ones when it reached a
