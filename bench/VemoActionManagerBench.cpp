@@ -35,3 +35,26 @@ static void BM_ActionManagerUpdate(benchmark::State& state) {
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ActionManagerUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A scene's teardown: each of N entities removes its actions, then one update
+// deletes them. Reports the time per entity.
+static void BM_ActionManagerTeardown(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Entity>> entities;
+    for (int i = 0; i < n; ++i) entities.emplace_back(new Entity("e", "Bench_Entity", nullptr));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = std::make_unique<Action_Manager>();
+        for (auto& e : entities) manager->add_action(new Action_Move_By(1.0e9f, Point(1.0f, 1.0f)), e.get(), false);
+        manager->update(0.0f);
+        state.ResumeTiming();
+        for (auto& e : entities) manager->remove_all_action(e.get());
+        manager->update(0.0f);
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["time_per_entity"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ActionManagerTeardown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include "VemoExport.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "VemoPrerequisites.h"
@@ -40,14 +41,21 @@ private:
         unsigned int id;
         Action* action;
         bool queued;  // already among the removals
+        Entity* filed_for;  // its target when filed: its key in by_target_
     };
     // The filed entry of an id, or null.
     Filed* find(unsigned int id);
+    // Calls f with each filed entry whose action's target is target, in id order.
+    template <class F>
+    void for_each_of(Entity* target, F f);
 
     std::vector<Action*> removals_;
     std::vector<Action*> additions_;
     // The filed actions, in ascending id order.
     std::vector<Filed> actions_;
+    // The ids filed per target, ascending: the per-entity calls stay cheap
+    // when every entity of a large scene removes its actions.
+    std::unordered_map<Entity*, std::vector<unsigned int>> by_target_;
 };
 
 }  // namespace vemo

@@ -64,32 +64,45 @@ void Action_Manager::remove_action(int id) {
     }
 }
 
+// A filed action's target only ever changes to null (when it stops), so the
+// ids filed under the target are the candidates; each is checked again. Null
+// is every stopped action's target: those take the whole walk.
+template <class F>
+void Action_Manager::for_each_of(Entity* target, F f) {
+    if (target == nullptr) {
+        for (Filed& entry : actions_) {
+            if (entry.action->target() == nullptr) f(entry);
+        }
+        return;
+    }
+    const auto it = by_target_.find(target);
+    if (it == by_target_.end()) return;
+    for (unsigned int id : it->second) {
+        Filed* entry = find(id);
+        if (entry != nullptr && entry->action->target() == target) f(*entry);
+    }
+}
+
 void Action_Manager::remove_all_action(Entity* target) {
-    for (Filed& entry : actions_) {
-        if (entry.action->target() == target && !entry.queued) {
+    for_each_of(target, [this](Filed& entry) {
+        if (!entry.queued) {
             entry.queued = true;
             removals_.push_back(entry.action);
         }
-    }
+    });
 }
 
 void Action_Manager::pause_target(Entity* target) {
-    for (Filed& entry : actions_) {
-        if (entry.action->target() == target) entry.action->pause();
-    }
+    for_each_of(target, [](Filed& entry) { entry.action->pause(); });
 }
 
 void Action_Manager::resume_targer(Entity* target) {
-    for (Filed& entry : actions_) {
-        if (entry.action->target() == target) entry.action->resume();
-    }
+    for_each_of(target, [](Filed& entry) { entry.action->resume(); });
 }
 
 int Action_Manager::number_of_actions(Entity* target) {
     int count = 0;
-    for (const Filed& entry : actions_) {
-        if (entry.action->target() == target) ++count;
-    }
+    for_each_of(target, [&count](Filed&) { ++count; });
     return count;
 }
 
@@ -97,25 +110,36 @@ void Action_Manager::prepare() {
     if (!removals_.empty()) {
         for (std::size_t i = 0; i < removals_.size(); ++i) delete removals_[i];
         removals_.clear();
+        for (const Filed& entry : actions_) {
+            if (!entry.queued) continue;
+            const auto it = by_target_.find(entry.filed_for);
+            if (it == by_target_.end()) continue;
+            std::vector<unsigned int>& ids = it->second;
+            const auto id = std::lower_bound(ids.begin(), ids.end(), entry.id);
+            if (id != ids.end() && *id == entry.id) ids.erase(id);
+            if (ids.empty()) by_target_.erase(it);
+        }
         actions_.erase(std::remove_if(actions_.begin(), actions_.end(), [](const Filed& entry) { return entry.queued; }),
                        actions_.end());
     }
     for (std::size_t i = 0; i < additions_.size(); ++i) {
         Action* action = additions_[i];
-        const Filed entry = {static_cast<unsigned int>(action->get_tag()), action, false};
+        const Filed entry = {static_cast<unsigned int>(action->get_tag()), action, false, action->target()};
         // Ids grow, so filing is almost always an append.
         if (actions_.empty() || actions_.back().id < entry.id) {
             actions_.push_back(entry);
-            continue;
-        }
-        auto it = std::lower_bound(actions_.begin(), actions_.end(), entry.id,
-                                   [](const Filed& e, unsigned int key) { return e.id < key; });
-        if (it != actions_.end() && it->id == entry.id) {
-            // The filed action keeps the id; the newcomer is still ours to free.
-            delete action;
         } else {
+            auto it = std::lower_bound(actions_.begin(), actions_.end(), entry.id,
+                                       [](const Filed& e, unsigned int key) { return e.id < key; });
+            if (it != actions_.end() && it->id == entry.id) {
+                // The filed action keeps the id; the newcomer is still ours to free.
+                delete action;
+                continue;
+            }
             actions_.insert(it, entry);
         }
+        std::vector<unsigned int>& ids = by_target_[entry.filed_for];
+        ids.insert(std::upper_bound(ids.begin(), ids.end(), entry.id), entry.id);
     }
     additions_.clear();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "VemoActionFunc.h"
@@ -189,4 +190,72 @@ TEST_F(VemoActionManager, DestructionDeletesFiledAndPendingOnce) {
         log.clear();
     }
     EXPECT_EQ(log, (Log{"filed deleted", "pending deleted"}));
+}
+
+// The per-entity calls reach exactly the entity's filed actions, in id order,
+// whatever other entities hold, and the index behind them follows removals.
+TEST_F(VemoActionManager, PerEntityCallsReachOnlyTheirEntitysFiledActions) {
+    Entity third{"third", "Test_Entity", nullptr};
+    Logged_Interval* a1 = probe("a1", 10.0f);
+    Logged_Interval* b1 = probe("b1", 10.0f);
+    Logged_Interval* a2 = probe("a2", 10.0f);
+    Logged_Interval* c1 = probe("c1", 10.0f);
+    Logged_Interval* a3 = probe("a3", 10.0f);
+    manager.add_action(a1, &e, false);
+    manager.add_action(b1, &other, false);
+    manager.add_action(a2, &e, false);
+    manager.add_action(c1, &third, false);
+    manager.add_action(a3, &e, false);
+    manager.update(0.0f);
+    EXPECT_EQ(manager.number_of_actions(&e), 3);
+    EXPECT_EQ(manager.number_of_actions(&other), 1);
+
+    a2->stop();  // a stopped action has no target: no longer e's
+    EXPECT_EQ(manager.number_of_actions(&e), 2);
+    EXPECT_EQ(manager.number_of_actions(nullptr), 1);
+    manager.pause_target(&e);
+    EXPECT_TRUE(a1->is_pause());
+    EXPECT_FALSE(a2->is_pause());
+    EXPECT_FALSE(b1->is_pause());
+    manager.resume_targer(&e);
+    EXPECT_FALSE(a3->is_pause());
+
+    log.clear();
+    manager.remove_all_action(&e);
+    manager.remove_all_action(&third);
+    manager.remove_all_action(nullptr);  // the stopped one
+    manager.update(0.0f);
+    EXPECT_EQ(log, (Log{"a1 deleted", "a3 deleted", "c1 deleted", "a2 deleted", "b1 0"}));
+    EXPECT_EQ(manager.number_of_actions(&e), 0);
+    EXPECT_EQ(manager.number_of_actions(&third), 0);
+    EXPECT_EQ(manager.number_of_actions(&other), 1);
+
+    // Filed again after its earlier actions went.
+    Logged_Interval* a4 = probe("a4", 10.0f);
+    manager.add_action(a4, &e, false);
+    manager.update(0.0f);
+    EXPECT_EQ(manager.number_of_actions(&e), 1);
+    log.clear();
+    manager.remove_all_action(&e);
+    manager.update(0.0f);
+    EXPECT_EQ(log, (Log{"a4 deleted", "b1 0"}));
+}
+
+// A scene's teardown: every entity removes its own actions.
+TEST_F(VemoActionManager, EveryEntityRemovingItsActionsLeavesNone) {
+    std::vector<std::unique_ptr<Entity>> entities;
+    for (int i = 0; i < 2000; ++i) {
+        entities.emplace_back(new Entity("e", "Test_Entity", nullptr));
+        manager.add_action(new Action_Move_By(10.0f, Point(1, 1)), entities.back().get(), false);
+        manager.add_action(new Action_Move_By(10.0f, Point(1, 1)), entities.back().get(), false);
+    }
+    manager.update(0.0f);
+    for (std::size_t i = 0; i < entities.size(); i += 2) manager.remove_all_action(entities[i].get());
+    manager.update(0.0f);
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        ASSERT_EQ(manager.number_of_actions(entities[i].get()), i % 2 ? 2 : 0) << i;
+    }
+    for (auto& entity : entities) manager.remove_all_action(entity.get());
+    manager.update(0.0f);
+    for (auto& entity : entities) ASSERT_EQ(manager.number_of_actions(entity.get()), 0);
 }
