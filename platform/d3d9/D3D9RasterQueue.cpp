@@ -12,10 +12,12 @@
 namespace vemo_platform {
 
 namespace {
-// The kind of a binned command, in its top two bits; the rest is its index.
+// The kind of a binned command, in its top two bits (none: a set-up
+// triangle; both: a pending one); the rest is its index.
 constexpr std::uint32_t LINE_BIT = 0x80000000u;
 constexpr std::uint32_t FILL_BIT = 0x40000000u;
 constexpr std::uint32_t KIND_BITS = LINE_BIT | FILL_BIT;
+constexpr std::uint32_t PENDING_BITS = KIND_BITS;
 // What the fast rows read of a set-up triangle: the members before the planes.
 constexpr std::size_t ROW_BYTES = offsetof(raster::Triangle, pu);
 
@@ -35,6 +37,7 @@ void Raster_Queue::Batch::reset(int bands, std::size_t commands) {
     }
     states.clear();
     triangle_count = 0;
+    pending.clear();
     lines.clear();
     fills.clear();
     bins.resize(static_cast<std::size_t>(bands));
@@ -132,7 +135,9 @@ void Raster_Queue::bin(std::uint32_t command, int row0, int row1) {
     const int first = std::max(row0, 0) / BAND_ROWS;
     const int last = std::min(row1, target_.height - 1) / BAND_ROWS;
     for (int b = first; b <= last; ++b) batch.bins[static_cast<std::size_t>(b)].push_back(command);
-    if (batch.triangle_count + batch.lines.size() + batch.fills.size() >= batch_commands_) submit();
+    if (batch.triangle_count + batch.pending.size() + batch.lines.size() + batch.fills.size() >= batch_commands_) {
+        submit();
+    }
 }
 
 void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) {
@@ -140,9 +145,21 @@ void Raster_Queue::triangle(const raster::Vertex& a, const raster::Vertex& b, co
         raster::draw_triangle(target_, state_, a, b, c);
         return;
     }
+    raster::Coverage cov;
+    if (!raster::cover_triangle(state_, a, b, c, cov)) return;
     Batch& batch = filling();
+    const raster::State* state = current_state();
+    if (cov.row0 / BAND_ROWS == cov.row1 / BAND_ROWS) {
+        const std::uint16_t* floor = target_.depth_floor;
+        batch.pending.push_back(Pending{state, cov, {*cov.v[0], *cov.v[1], *cov.v[2]},
+                                        floor ? *floor : std::uint16_t(0), floor != nullptr});
+        raster::order_triangle(target_, *state, cov);
+        bin(PENDING_BITS | static_cast<std::uint32_t>(batch.pending.size() - 1), cov.row0, cov.row1);
+        return;
+    }
+    // Set up once for all its bands.
     raster::Triangle& t = batch.triangles[batch.triangle_count];
-    if (!raster::setup_triangle(target_, *current_state(), a, b, c, t)) return;
+    raster::setup_triangle(target_, *state, cov, t);
     bin(static_cast<std::uint32_t>(batch.triangle_count++), t.row0, t.row1);
 }
 
@@ -181,7 +198,7 @@ void Raster_Queue::fill(const Fill& f) {
 void Raster_Queue::submit() {
     if (!filling_open_) return;
     const Batch& batch = ring_[filled_ % RING];
-    if (batch.triangle_count == 0 && batch.lines.empty() && batch.fills.empty()) return;
+    if (batch.triangle_count == 0 && batch.pending.empty() && batch.lines.empty() && batch.fills.empty()) return;
     filling_open_ = false;
     ++filled_;
     {
@@ -203,12 +220,31 @@ void Raster_Queue::run_band(const Batch& batch, int band) const {
     const std::vector<std::uint32_t>& bin = batch.bins[static_cast<std::size_t>(band)];
     constexpr std::size_t AHEAD = 2;  // set-up triangles come from another core: ask for them early
     for (std::size_t k = 0; k < bin.size(); ++k) {
-        if (k + AHEAD < bin.size() && !(bin[k + AHEAD] & KIND_BITS)) {
-            const char* next = reinterpret_cast<const char*>(&batch.triangles[bin[k + AHEAD]]);
-            for (std::size_t line = 0; line < ROW_BYTES; line += 64) _mm_prefetch(next + line, _MM_HINT_T0);
+        if (k + AHEAD < bin.size()) {
+            const std::uint32_t ahead = bin[k + AHEAD];
+            const char* next = nullptr;
+            std::size_t bytes = 0;
+            if (!(ahead & KIND_BITS)) {
+                next = reinterpret_cast<const char*>(&batch.triangles[ahead]);
+                bytes = ROW_BYTES;
+            } else if ((ahead & KIND_BITS) == PENDING_BITS) {
+                next = reinterpret_cast<const char*>(&batch.pending[ahead & ~KIND_BITS]);
+                bytes = sizeof(Pending);
+            }
+            for (std::size_t line = 0; line < bytes; line += 64) _mm_prefetch(next + line, _MM_HINT_T0);
         }
         const std::uint32_t command = bin[k];
-        if (command & FILL_BIT) {
+        if ((command & KIND_BITS) == PENDING_BITS) {
+            const Pending& p = batch.pending[command & ~KIND_BITS];
+            std::uint16_t floor = p.floor;
+            raster::Target target = rows_target_;
+            target.depth_floor = p.has_floor ? &floor : nullptr;
+            raster::Coverage cov = p.coverage;
+            for (int v = 0; v < 3; ++v) cov.v[v] = &p.v[v];
+            raster::Triangle t;
+            raster::setup_triangle(target, *p.state, cov, t);
+            raster::draw_rows(rows_target_, t, y0, y1);
+        } else if (command & FILL_BIT) {
             fill_rows(rows_target_, batch.fills[command & ~KIND_BITS], y0, y1);
         } else if (command & LINE_BIT) {
             const Line& l = batch.lines[command & ~KIND_BITS];

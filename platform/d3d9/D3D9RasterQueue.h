@@ -67,11 +67,22 @@ private:
         const raster::State* state;
         raster::Vertex a, b;
     };
+    // A triangle within one band is set up by the thread that draws the
+    // band, against the depth floor of the moment it was queued; the caller
+    // only works out where it lands.
+    struct Pending {
+        const raster::State* state;
+        raster::Coverage coverage;  // its vertex pointers are not kept: v holds them
+        raster::Vertex v[3];
+        std::uint16_t floor;
+        bool has_floor;
+    };
     struct Batch {
         std::deque<raster::State> states;  // addresses stay put as it grows
         std::unique_ptr<raster::Triangle[]> triangles;
         std::size_t triangle_room = 0;
         std::size_t triangle_count = 0;
+        std::vector<Pending> pending;
         std::vector<Line> lines;
         std::vector<Fill> fills;
         std::vector<std::vector<std::uint32_t>> bins;  // per band: commands, a kind in the top two bits

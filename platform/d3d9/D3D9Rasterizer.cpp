@@ -367,45 +367,6 @@ std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, 
 
 namespace {
 
-// Where a triangle lands: its vertices snapped and put clockwise, and the
-// rows and columns its pixel centres can reach within the clip rectangle.
-struct Coverage {
-    Snapped p[3];
-    const Vertex* v[3];
-    int row0, row1, col0, col1;
-};
-
-// False when the triangle covers nothing: not drawable, no area, culled or
-// outside the clip rectangle.
-bool cover(const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc, Coverage& c) {
-    if (!drawable(va) || !drawable(vb) || !drawable(vc)) return false;
-    c.v[0] = &va;
-    c.v[1] = &vb;
-    c.v[2] = &vc;
-    Snapped* p = c.p;
-    for (int k = 0; k < 3; ++k) {
-        p[k].x = round_i64(static_cast<double>(c.v[k]->x) * SUBPIXEL);
-        p[k].y = round_i64(static_cast<double>(c.v[k]->y) * SUBPIXEL);
-    }
-    const std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    if (area == 0) return false;
-    // Positive area is clockwise on screen (y grows downwards).
-    if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return false;
-    if (area < 0) {
-        std::swap(p[1], p[2]);
-        std::swap(c.v[1], c.v[2]);
-    }
-    const std::int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
-    const std::int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
-    const std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
-    const std::int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
-    c.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
-    c.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
-    c.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
-    c.col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
-    return c.row0 <= c.row1 && c.col0 <= c.col1;
-}
-
 // The depth floor after a drawn triangle that writes depth.
 void lower_depth_floor(const Target& target, const State& s, std::uint16_t dz0, std::uint16_t dz1,
                        std::uint16_t dz2) {
@@ -416,21 +377,52 @@ void lower_depth_floor(const Target& target, const State& s, std::uint16_t dz0, 
 
 }  // namespace
 
-bool order_triangle(const Target& target, const State& s, const Vertex& a, const Vertex& b, const Vertex& c,
-                    int* row0, int* row1) {
-    Coverage cov;
-    if (!cover(s, a, b, c, cov)) return false;
-    *row0 = cov.row0;
-    *row1 = cov.row1;
-    lower_depth_floor(target, s, quantize_depth(a.z), quantize_depth(b.z), quantize_depth(c.z));
-    return true;
+bool cover_triangle(const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc, Coverage& c) {
+    if (!drawable(va) || !drawable(vb) || !drawable(vc)) return false;
+    c.v[0] = &va;
+    c.v[1] = &vb;
+    c.v[2] = &vc;
+    std::int64_t* x = c.px;
+    std::int64_t* y = c.py;
+    for (int k = 0; k < 3; ++k) {
+        x[k] = round_i64(static_cast<double>(c.v[k]->x) * SUBPIXEL);
+        y[k] = round_i64(static_cast<double>(c.v[k]->y) * SUBPIXEL);
+    }
+    const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area == 0) return false;
+    // Positive area is clockwise on screen (y grows downwards).
+    if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return false;
+    if (area < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        std::swap(c.v[1], c.v[2]);
+    }
+    const std::int64_t min_y = std::min({y[0], y[1], y[2]});
+    const std::int64_t max_y = std::max({y[0], y[1], y[2]});
+    const std::int64_t min_x = std::min({x[0], x[1], x[2]});
+    const std::int64_t max_x = std::max({x[0], x[1], x[2]});
+    c.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
+    c.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
+    c.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
+    c.col1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_x, 256), s.clip_x1 - 1));
+    return c.row0 <= c.row1 && c.col0 <= c.col1;
+}
+
+void order_triangle(const Target& target, const State& s, const Coverage& cov) {
+    lower_depth_floor(target, s, quantize_depth(cov.v[0]->z), quantize_depth(cov.v[1]->z),
+                      quantize_depth(cov.v[2]->z));
 }
 
 bool setup_triangle(const Target& target, const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc,
                     Triangle& t) {
     Coverage cov;
-    if (!cover(s, va, vb, vc, cov)) return false;
-    const Snapped* p = cov.p;
+    if (!cover_triangle(s, va, vb, vc, cov)) return false;
+    setup_triangle(target, s, cov, t);
+    return true;
+}
+
+void setup_triangle(const Target& target, const State& s, const Coverage& cov, Triangle& t) {
+    const Snapped p[3] = {{cov.px[0], cov.py[0]}, {cov.px[1], cov.py[1]}, {cov.px[2], cov.py[2]}};
     const Vertex* const* v = cov.v;
     t.row0 = cov.row0;
     t.row1 = cov.row1;
@@ -455,7 +447,7 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     t.y0 = su.y0;
 
     std::uint32_t col[3];
-    for (int k = 0; k < 3; ++k) col[k] = s.flat_shading ? va.color : v[k]->color;
+    for (int k = 0; k < 3; ++k) col[k] = s.flat_shading ? v[0]->color : v[k]->color;
 
     t.affine = v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw;
     t.flat_color = col[0] == col[1] && col[0] == col[2];
@@ -573,7 +565,6 @@ bool setup_triangle(const Target& target, const State& s, const Vertex& va, cons
     } else if (!t.flat_depth) {
         t.pz = su.make(v[0]->z, v[1]->z, v[2]->z);
     }
-    return true;
 }
 
 Row_Walker::Row_Walker(const Triangle& t, int* first_row, int* last_row) {

@@ -133,16 +133,27 @@ struct Triangle {
     Plane pu, pv, pc[4], pz, q;
 };
 
-// What of a triangle's set-up must happen in draw order: whether it draws at
-// all, its rows [*row0, *row1], and lowering target.depth_floor as
-// setup_triangle does. A triangle set up later against the floor as it was
-// before this call decides exactly as if set up now.
-bool order_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c,
-                    int* row0, int* row1);
+// Where a triangle lands: its vertices snapped to 1/256 pixel and put
+// clockwise, and the rows and columns its pixel centres can reach within the
+// clip rectangle. It points at the vertices it was worked out from.
+struct Coverage {
+    std::int64_t px[3], py[3];
+    const Vertex* v[3];
+    int row0, row1, col0, col1;
+};
+// False when the triangle covers nothing: not drawable, no area, culled or
+// outside the clip rectangle.
+bool cover_triangle(const State& state, const Vertex& a, const Vertex& b, const Vertex& c, Coverage& out);
+// What of a covering triangle's set-up must happen in draw order: lowering
+// target.depth_floor as setup_triangle does. A triangle set up later against
+// the floor as it was before this call decides exactly as if set up now.
+void order_triangle(const Target& target, const State& state, const Coverage& coverage);
 // Sets a triangle up; false when it draws nothing. Keeps target.depth_floor
 // up to date, so the rows never touch it.
 bool setup_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c,
                     Triangle& out);
+// The same for a covering triangle.
+void setup_triangle(const Target& target, const State& state, const Coverage& coverage, Triangle& out);
 // Draws the rows of a set-up triangle that lie in [y_begin, y_end).
 void draw_rows(const Target& target, const Triangle& triangle, int y_begin, int y_end);
 void draw_triangle(const Target& target, const State& state, const Vertex& a, const Vertex& b, const Vertex& c);

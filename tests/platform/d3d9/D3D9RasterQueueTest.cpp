@@ -111,8 +111,9 @@ private:
 // How many threads draw is our rasterizer's own business: Linux only.
 
 // Thousands of overlapping, order-dependent draws with state and texture
-// changes, lines, depth, a partial clear and a texture rewritten mid-frame,
-// over two frames.
+// changes, culling, lines, depth, a partial clear and a texture rewritten
+// mid-frame, over two frames: small triangles within one band and large ones
+// across many.
 std::vector<std::uint32_t> busy_scene(int workers) {
     Threaded_Device dev(workers, 203, 171);  // bands that do not divide the height
     EXPECT_NE(dev.get(), nullptr);
@@ -136,6 +137,9 @@ std::vector<std::uint32_t> busy_scene(int workers) {
                 dev->SetTexture(0, (rng() % 3) ? tex[rng() % 2] : nullptr);
                 dev->SetSamplerState(0, D3DSAMP_MAGFILTER, (rng() % 2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
                 dev->SetRenderState(D3DRS_ZENABLE, (rng() % 4) == 0 ? D3DZB_TRUE : D3DZB_FALSE);
+                // The depth floor decides differently for LESS and LESSEQUAL.
+                dev->SetRenderState(D3DRS_ZFUNC, (rng() % 2) ? D3DCMP_LESS : D3DCMP_LESSEQUAL);
+                dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE + rng() % 3);
             }
             if (i == 8500) Threaded_Device::fill(tex[0], 16, 99);
             if (i == 8800) {
