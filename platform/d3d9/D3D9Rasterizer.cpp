@@ -231,8 +231,8 @@ inline void output_pixel(const State& s, std::uint32_t* dst, std::uint16_t* zdst
 
 // Both take NaN as 0.
 inline std::uint16_t quantize_depth(double z) {
-    const double q = std::floor((z > 0.0 ? std::min(z, 1.0) : 0.0) * 65535.0 + 0.5);
-    return static_cast<std::uint16_t>(q);
+    // Non-negative, so truncation is the floor.
+    return static_cast<std::uint16_t>(static_cast<int>((z > 0.0 ? std::min(z, 1.0) : 0.0) * 65535.0 + 0.5));
 }
 
 inline std::uint32_t round_channel(double c) {
