@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace vemo_platform {
@@ -379,28 +380,34 @@ void lower_depth_floor(const Target& target, const State& s, std::uint16_t dz0, 
 
 bool cover_triangle(const State& s, const Vertex& va, const Vertex& vb, const Vertex& vc, Coverage& c) {
     if (!drawable(va) || !drawable(vb) || !drawable(vc)) return false;
-    c.v[0] = &va;
-    c.v[1] = &vb;
-    c.v[2] = &vc;
-    std::int64_t* x = c.px;
-    std::int64_t* y = c.py;
-    for (int k = 0; k < 3; ++k) {
-        x[k] = round_i64(static_cast<double>(c.v[k]->x) * SUBPIXEL);
-        y[k] = round_i64(static_cast<double>(c.v[k]->y) * SUBPIXEL);
-    }
-    const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    // Worked out in scalars and stored 16 bytes at a time, as the set-up
+    // and the queue read them back: a load that spans two stores stalls.
+    const Vertex* v1 = &vb;
+    const Vertex* v2 = &vc;
+    auto snap = [](float f) { return round_i64(static_cast<double>(f) * SUBPIXEL); };
+    const std::int64_t x0 = snap(va.x), y0 = snap(va.y);
+    std::int64_t x1 = snap(vb.x), y1 = snap(vb.y), x2 = snap(vc.x), y2 = snap(vc.y);
+    const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (area == 0) return false;
     // Positive area is clockwise on screen (y grows downwards).
     if ((s.cull == 1 && area > 0) || (s.cull == 2 && area < 0)) return false;
     if (area < 0) {
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(c.v[1], c.v[2]);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        std::swap(v1, v2);
     }
-    const std::int64_t min_y = std::min({y[0], y[1], y[2]});
-    const std::int64_t max_y = std::max({y[0], y[1], y[2]});
-    const std::int64_t min_x = std::min({x[0], x[1], x[2]});
-    const std::int64_t max_x = std::max({x[0], x[1], x[2]});
+    static_assert(offsetof(Coverage, py) == offsetof(Coverage, px) + 3 * sizeof(std::int64_t), "px, py adjacent");
+    auto* xy = reinterpret_cast<__m128i*>(c.px);
+    _mm_storeu_si128(xy, _mm_set_epi64x(x1, x0));
+    _mm_storeu_si128(xy + 1, _mm_set_epi64x(y0, x2));
+    _mm_storeu_si128(xy + 2, _mm_set_epi64x(y2, y1));
+    c.v[0] = &va;
+    c.v[1] = v1;
+    c.v[2] = v2;
+    const std::int64_t min_y = std::min({y0, y1, y2});
+    const std::int64_t max_y = std::max({y0, y1, y2});
+    const std::int64_t min_x = std::min({x0, x1, x2});
+    const std::int64_t max_x = std::max({x0, x1, x2});
     c.row0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_y, 256), s.clip_y0));
     c.row1 = static_cast<int>(std::min<std::int64_t>(floor_div(max_y, 256), s.clip_y1 - 1));
     c.col0 = static_cast<int>(std::max<std::int64_t>(-floor_div(-min_x, 256), s.clip_x0));
