@@ -90,9 +90,11 @@ void Raster_Queue::set_target(const raster::Target& target) {
     target_ = target;
     rows_target_ = target;
     rows_target_.depth_floor = nullptr;
-    bands_ = (std::max(target.height, 0) + BAND_ROWS - 1) / BAND_ROWS;
     batch_commands_ = batch_commands_for(target.width, target.height);
+    // Idle workers still look for bands under the lock: the count changes
+    // with the bands' records, never apart from them.
     std::lock_guard<std::mutex> lock(mutex_);
+    bands_ = (std::max(target.height, 0) + BAND_ROWS - 1) / BAND_ROWS;
     done_.assign(static_cast<std::size_t>(bands_), submitted_);
     busy_.assign(static_cast<std::size_t>(bands_), 0);
     next_band_ = 0;
