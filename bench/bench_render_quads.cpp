@@ -198,12 +198,17 @@ BENCHMARK(BM_DeviceSprites32)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_Sprites32(benchmark::State& state) {
+// Arguments: quads, the back buffer's width; size: the sprites' side, in
+// pixels and texels.
+void run_sprites(benchmark::State& state, float size) {
     const int width = static_cast<int>(state.range(1));
     Scene_Setup setup(width, height_for(width));
-    const auto quads = make_sprites(static_cast<int>(state.range(0)), 32, 32, setup.atlas, width, height_for(width));
+    const int n = static_cast<int>(state.range(0));
+    const auto quads = make_sprites(n, size, size, setup.atlas, width, height_for(width));
     run_frames(state, quads, setup);
 }
+
+void BM_Sprites32(benchmark::State& state) { run_sprites(state, 32); }
 BENCHMARK(BM_Sprites32)
     ->Args({1000, 800})
     ->Args({10000, 800})
@@ -211,12 +216,7 @@ BENCHMARK(BM_Sprites32)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_Sprites4(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(1));
-    Scene_Setup setup(width, height_for(width));
-    const auto quads = make_sprites(static_cast<int>(state.range(0)), 4, 4, setup.atlas, width, height_for(width));
-    run_frames(state, quads, setup);
-}
+void BM_Sprites4(benchmark::State& state) { run_sprites(state, 4); }
 BENCHMARK(BM_Sprites4)->Args({10000, 800})->Args({10000, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullScreenFill(benchmark::State& state) {

@@ -61,8 +61,8 @@ private:
     static constexpr std::uint64_t RING = 8;
     static std::size_t batch_commands_for(int width, int height);
 
-    // Triangles are set up once, by the caller as it queues them, against
-    // the depth floor of that moment; each band draws its rows of them.
+    // A triangle across bands is set up once, by the caller as it queues it,
+    // against the depth floor of that moment; each band draws its rows.
     struct Line {
         const raster::State* state;
         raster::Vertex a, b;

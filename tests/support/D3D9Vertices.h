@@ -33,9 +33,26 @@ inline void draw_vertices(IDirect3DDevice9* dev, IDirect3DVertexBuffer9* vb, D3D
     ASSERT_EQ(dev->DrawPrimitive(type, 0, count), D3D_OK);
 }
 
+// A windowed device of w x h with an X8R8G8B8 back buffer, copied at Present,
+// and a 16-bit depth buffer: the device the drawing tests compare.
+inline D3DPRESENT_PARAMETERS windowed_parameters(UINT w, UINT h, HWND window = nullptr) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = w;
+    pp.BackBufferHeight = h;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow = window;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    return pp;
+}
+
 }  // namespace d3d9_vertices
 
 using d3d9_vertices::draw_vertices;
+using d3d9_vertices::windowed_parameters;
 using d3d9_vertices::TVertex;
 using d3d9_vertices::TVERTEX_FVF;
 

@@ -36,16 +36,7 @@ protected:
     void create(UINT w, UINT h) {
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        pp_ = pp;
+        pp_ = vemo_test::windowed_parameters(w, h);
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp_,
                                      &dev_),
                   D3D_OK);
@@ -72,6 +63,22 @@ protected:
     void triangle(float x0, float y0, float x1, float y1, float x2, float y2, DWORD color) {
         draw(D3DPT_TRIANGLELIST, {{x0, y0, 0, 1, color, 0, 0}, {x1, y1, 0, 1, color, 0, 0}, {x2, y2, 0, 1, color, 0, 0}},
              1);
+    }
+    // Untransformed, coloured vertices, the colour drawn as it is.
+    struct Xyz_Vertex {
+        float x, y, z;
+        DWORD color;
+    };
+    void draw_xyz(const std::vector<Xyz_Vertex>& v) {
+        dev_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        dev_->SetStreamSource(0, vb_, 0, sizeof(Xyz_Vertex));
+        dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        void* p = nullptr;
+        ASSERT_EQ(vb_->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, v.data(), v.size() * sizeof(Xyz_Vertex));
+        vb_->Unlock();
+        ASSERT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(v.size() / 3)), D3D_OK);
     }
     // Counts each pixel's coverage: every draw adds 1 to the blue channel.
     void count_mode() {
@@ -320,14 +327,6 @@ TEST_F(D3D9DeviceTest, LinesDrawTheirLastPixelWhenAsked) {
 }
 
 TEST_F(D3D9DeviceTest, TransformsAndViewportMapClipSpace) {
-    struct V {
-        float x, y, z;
-        DWORD color;
-    };
-    dev_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    dev_->SetStreamSource(0, vb_, 0, sizeof(V));
-    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     // World scales by 2 and view moves by (-1, 1): the square (0,0)-(0.5,-0.5)
     // becomes clip (-1,1)-(0,0), the top-left quarter of the 64 x 64 viewport.
     const float world_rows[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -337,44 +336,28 @@ TEST_F(D3D9DeviceTest, TransformsAndViewportMapClipSpace) {
     std::memcpy(view.m, view_rows, sizeof view_rows);
     dev_->SetTransform(D3DTS_WORLD, &world);
     dev_->SetTransform(D3DTS_VIEW, &view);
-    const V v[6] = {{0, 0, 0.5f, 0xFFFFFFFF},     {0.5f, 0, 0.5f, 0xFFFFFFFF},  {0.5f, -0.5f, 0.5f, 0xFFFFFFFF},
-                    {0.5f, -0.5f, 0.5f, 0xFFFFFFFF}, {0, -0.5f, 0.5f, 0xFFFFFFFF}, {0, 0, 0.5f, 0xFFFFFFFF}};
-    void* p;
-    vb_->Lock(0, 0, &p, 0);
-    std::memcpy(p, v, sizeof v);
-    vb_->Unlock();
-    dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    const std::vector<Xyz_Vertex> v = {{0, 0, 0.5f, 0xFFFFFFFF},        {0.5f, 0, 0.5f, 0xFFFFFFFF},
+                                       {0.5f, -0.5f, 0.5f, 0xFFFFFFFF}, {0.5f, -0.5f, 0.5f, 0xFFFFFFFF},
+                                       {0, -0.5f, 0.5f, 0xFFFFFFFF},    {0, 0, 0.5f, 0xFFFFFFFF}};
+    draw_xyz(v);
     EXPECT_EQ(covered(), 32 * 32);
     EXPECT_EQ(pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(pixel(31, 31) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(pixel(32, 31) & 0xFFFFFF, 0u);
     // Lighting on with no lights leaves only the vertex alpha: black.
     dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
-    dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    draw_xyz(v);
     EXPECT_EQ(pixel(0, 0) & 0xFFFFFF, 0u);
 }
 
 // A triangle cut by the near plane gets new vertices whose colour is blended
 // from the ends of the cut edges.
 TEST_F(D3D9DeviceTest, NearPlaneCutBlendsTheColourOfTheNewVertices) {
-    struct V {
-        float x, y, z;
-        DWORD color;
-    };
-    dev_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    dev_->SetStreamSource(0, vb_, 0, sizeof(V));
-    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     // The whole viewport with depth z = x: the left half lies before the near
     // plane. Blue rises from 0 on the left edge to 254 on the right.
-    const V v[6] = {{-1, 1, -1, 0xFF000000}, {1, 1, 1, 0xFF0000FE}, {1, -1, 1, 0xFF0000FE},
-                    {1, -1, 1, 0xFF0000FE},  {-1, -1, -1, 0xFF000000}, {-1, 1, -1, 0xFF000000}};
-    void* p;
-    vb_->Lock(0, 0, &p, 0);
-    std::memcpy(p, v, sizeof v);
-    vb_->Unlock();
-    dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    draw_xyz({{-1, 1, -1, 0xFF000000}, {1, 1, 1, 0xFF0000FE}, {1, -1, 1, 0xFF0000FE},
+              {1, -1, 1, 0xFF0000FE}, {-1, -1, -1, 0xFF000000}, {-1, 1, -1, 0xFF000000}});
     EXPECT_EQ(covered(), 32 * 64);
     for (int y : {0, 31, 63}) {
         EXPECT_EQ(pixel(31, y) & 0xFFFFFF, 0u) << y;  // the back buffer's X byte reads as it will

@@ -64,7 +64,7 @@ struct Device {
         const std::string saved = before ? before : "";
         vemo_test::set_env("VEMO_RENDERER", renderer);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = parameters(window, w, h);
+        D3DPRESENT_PARAMETERS pp = vemo_test::windowed_parameters(w, h, window);
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev);
         if (before) vemo_test::set_env("VEMO_RENDERER", saved.c_str());
         else vemo_test::unset_env("VEMO_RENDERER");
@@ -76,19 +76,6 @@ struct Device {
         if (vb) vb->Release();
         if (dev) dev->Release();
         if (d3d) d3d->Release();
-    }
-    static D3DPRESENT_PARAMETERS parameters(HWND window, UINT w, UINT h) {
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        return pp;
     }
     void defaults() {
         dev->SetStreamSource(0, vb, 0, sizeof(TVertex));
@@ -413,7 +400,7 @@ TEST_F(D3D9GlExecutorTest, ResetReleasedTexturesAndWrittenBackBuffersBehaveAlike
         SCOPED_TRACE(d->executor());
         D3D9_SetDeviceLoss(d->dev, D3D9LossState::NOT_RESET);
         EXPECT_EQ(d->dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-        D3DPRESENT_PARAMETERS pp = Device::parameters(window_, 48, 40);
+        D3DPRESENT_PARAMETERS pp = vemo_test::windowed_parameters(48, 40, window_);
         ASSERT_EQ(d->dev->Reset(&pp), D3D_OK);
         d->defaults();
         vemo_test::Back_Buffer f = d->frame();

@@ -34,14 +34,7 @@ public:
         setenv("VEMO_RASTER_THREADS", std::to_string(workers).c_str(), 1);
 #endif
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        D3DPRESENT_PARAMETERS pp = vemo_test::windowed_parameters(w, h);
         if (d3d_) d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_);
 #if !defined(_WIN32)
         if (old) setenv("VEMO_RASTER_THREADS", saved.c_str(), 1);
