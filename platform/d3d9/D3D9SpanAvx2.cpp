@@ -68,6 +68,9 @@ struct Span8 {
     __m256i dc_at[4];  // diffuse offsets of pixels k | k + 4
     __m256i dc8;
     __m256i dif;  // flat diffuse of two pixels per lane
+    // The flat diffuse's blue and red, green and alpha, a 16-bit lane each in
+    // every pixel's 32 bits: a flat row works on the pixels where they lie.
+    __m256i dif_br, dif_ga;
     __m256i wmask, hmask;
     __m128i wshift;
     __m256i ref;
@@ -99,6 +102,12 @@ struct Span8 {
         }
         const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
         dif = diffuse(c0, c0);
+        alignas(32) std::int16_t d16[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d16), dif);
+        dif_br = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(d16[0]) |
+                                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(d16[2])) << 16));
+        dif_ga = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(d16[1]) |
+                                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(d16[3])) << 16));
         wmask = _mm256_set1_epi32(static_cast<int>(p.wmask));
         hmask = _mm256_set1_epi32(static_cast<int>(p.hmask));
         wshift = _mm_cvtsi32_si128(p.wshift);
@@ -131,8 +140,44 @@ struct Span8 {
                                  static_cast<int>(p.texels[t[6]]), static_cast<int>(p.texels[t[7]]));
     }
 
+    // Eight pixels of one diffuse colour over d, in place: blue and red in
+    // one set of 16-bit lanes, green and alpha in another, so that no
+    // unpacking or packing is needed. The arithmetic per channel is step's.
+    VEMO_AVX2_INLINE __m256i flat_step(__m256i d, __m256i* pass) {
+        const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+        const __m256i t = texels();
+        __m256i src_br = div255(_mm256_mullo_epi16(_mm256_and_si256(t, low_bytes), dif_br));
+        __m256i src_ga = div255(_mm256_mullo_epi16(_mm256_srli_epi16(t, 8), dif_ga));
+        if (ADD_OP) {
+            const __m256i top = _mm256_set1_epi16(255);
+            src_br = _mm256_min_epi16(_mm256_add_epi16(_mm256_and_si256(t, low_bytes), dif_br), top);
+            src_ga = _mm256_blend_epi16(_mm256_min_epi16(_mm256_add_epi16(_mm256_srli_epi16(t, 8), dif_ga), top),
+                                        src_ga, 0xAA);
+        }
+        // Alpha in both 16-bit lanes of its pixel.
+        const __m256i alpha = _mm256_shuffle_epi8(
+            src_ga, _mm256_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15, 2, 3, 2, 3, 6, 7, 6, 7, 10,
+                                     11, 10, 11, 14, 15, 14, 15));
+        *pass = _mm256_cmpgt_epi16(alpha, ref);
+        __m256i out_br = src_br, out_ga = src_ga;
+        if (BLEND == FAST_ALPHA) {
+            const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+            out_br = div255(_mm256_add_epi16(_mm256_mullo_epi16(src_br, alpha),
+                                             _mm256_mullo_epi16(_mm256_and_si256(d, low_bytes), inv)));
+            out_ga = div255(_mm256_add_epi16(_mm256_mullo_epi16(src_ga, alpha),
+                                             _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv)));
+        } else if (BLEND == FAST_ADD) {
+            out_br = div255(_mm256_mullo_epi16(src_br, alpha));
+            out_ga = div255(_mm256_mullo_epi16(src_ga, alpha));
+        }
+        __m256i out = _mm256_or_si256(out_br, _mm256_slli_epi16(out_ga, 8));
+        if (BLEND == FAST_ADD) out = _mm256_adds_epu8(out, d);
+        return _mm256_blendv_epi8(d, out, *pass);
+    }
+
     // Eight pixels over d; pass gets a mask per pixel that passed the alpha test.
     VEMO_AVX2_INLINE __m256i step(__m256i d, __m256i* pass) {
+        if (FLAT) return flat_step(d, pass);
         const __m256i zero = _mm256_setzero_si256();
         const __m256i t = texels();
         __m256i dif_lo = dif, dif_hi = dif;
