@@ -86,10 +86,15 @@ public:
         }
     }
 
-private:
+    // A bound: its column in the current row, and how it steps: q columns a
+    // row and s / a of a column more, rem counting the fraction.
     struct Bound {
         std::int64_t bound, rem, q, s, a;
     };
+    const Bound& left(int k) const { return left_[k]; }
+    const Bound& right(int k) const { return right_[k]; }
+
+private:
     Bound left_[2], right_[2];
 };
 
@@ -267,10 +272,10 @@ inline std::uint16_t* depth_target(const Target& target, const Triangle& t) {
 }
 
 // The rows [row0, row1] of a triangle on the fast path, with Span drawing
-// each row.
-template <class Span>
+// each row and Walker (a Row_Walker or one that steps alike) bounding it.
+template <class Span, class Walker = Row_Walker>
 VEMO_RASTER_INLINE void fast_rows(const Target& target, const Triangle& t, int row0, int row1) {
-    Row_Walker walk(t, &row0, &row1);
+    Walker walk(t, &row0, &row1);
     if (row0 > row1) return;
     std::uint16_t* zbase = depth_target(target, t);
     const Span_Params sp = span_params(t);

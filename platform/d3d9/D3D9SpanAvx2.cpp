@@ -261,6 +261,34 @@ struct Span8 {
     }
 };
 
+// Row_Walker's four bounds stepped at once. A right bound's fraction is
+// kept as a - 1 - rem, so that it steps as a left one does: down by s,
+// carrying when it goes below zero.
+struct Avx2_Walker {
+    __m256i bound, rem, q, s, a;
+
+    VEMO_AVX2 Avx2_Walker(const Triangle& t, int* row0, int* row1) {
+        const Row_Walker w(t, row0, row1);
+        const Row_Walker::Bound &l0 = w.left(0), &l1 = w.left(1), &r0 = w.right(0), &r1 = w.right(1);
+        bound = _mm256_setr_epi64x(l0.bound, l1.bound, r0.bound, r1.bound);
+        rem = _mm256_setr_epi64x(l0.rem, l1.rem, r0.a - 1 - r0.rem, r1.a - 1 - r1.rem);
+        q = _mm256_setr_epi64x(l0.q, l1.q, r0.q, r1.q);
+        s = _mm256_setr_epi64x(l0.s, l1.s, r0.s, r1.s);
+        a = _mm256_setr_epi64x(l0.a, l1.a, r0.a, r1.a);
+    }
+
+    VEMO_AVX2 void next(std::int64_t* lo, std::int64_t* hi) {
+        const std::int64_t l0 = _mm256_extract_epi64(bound, 0), l1 = _mm256_extract_epi64(bound, 1);
+        const std::int64_t r0 = _mm256_extract_epi64(bound, 2), r1 = _mm256_extract_epi64(bound, 3);
+        *lo = std::max(std::max(l0, l1), *lo);
+        *hi = std::min(std::min(r0, r1), *hi);
+        rem = _mm256_sub_epi64(rem, s);
+        const __m256i carry = _mm256_cmpgt_epi64(_mm256_setzero_si256(), rem);  // all ones below zero
+        bound = _mm256_add_epi64(_mm256_sub_epi64(bound, carry), q);
+        rem = _mm256_add_epi64(rem, _mm256_and_si256(a, carry));
+    }
+};
+
 // A triangle at most eight columns wide, one diffuse colour: each row's
 // coverage comes from the edge functions of all eight columns at once, so no
 // edge walk is set up and no span is measured.
@@ -310,7 +338,7 @@ template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
 struct Avx2_Rows {
     VEMO_AVX2 static void draw(const Target& target, const Triangle& t, int row0, int row1) {
         if (FLAT && t.col1 - t.col0 < 8) return narrow_rows<TEX, LINEAR, ADD_OP, BLEND>(target, t, row0, row1);
-        fast_rows<Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, row0, row1);
+        fast_rows<Span8<TEX, LINEAR, ADD_OP, BLEND, FLAT>, Avx2_Walker>(target, t, row0, row1);
     }
 };
 
