@@ -69,8 +69,8 @@ private:
     };
     // A triangle within one band is set up by the thread that draws the
     // band, against the depth floor of the moment it was queued; the caller
-    // only works out where it lands.
-    struct Pending {
+    // only works out where it lands. Whole cache lines, fetched ahead.
+    struct alignas(64) Pending {
         const raster::State* state;
         raster::Coverage coverage;  // its vertex pointers are not kept: v holds them
         raster::Vertex v[3];

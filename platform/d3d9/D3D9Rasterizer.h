@@ -111,9 +111,10 @@ using Rows_Fn = void (*)(const Target& target, const Triangle& triangle, int row
 
 // A triangle after set-up: everything its rows need, so that they can be
 // drawn later, a band of rows at a time, on any thread. The state must
-// outlive it.
-struct Triangle {
-    // What every row reads comes first, in as few cache lines as may be.
+// outlive it. It starts a cache line, so that what the rows read takes as
+// few lines as it can.
+struct alignas(64) Triangle {
+    // What every row reads comes first.
     const State* state;
     Rows_Fn fast;  // null: the general path
     int row0, row1, col0, col1;
