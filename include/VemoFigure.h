@@ -2,6 +2,7 @@
 
 #include "VemoExport.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -39,6 +40,10 @@ public:
     bool is_plate_defined(const std::string& name) const;
     // The plate's image reference; an absent name throws scene_error.
     const std::string& get_plate(const std::string& name);
+    // The image the plate's reference names, as Imageset_Manager's
+    // string_to_image finds it (and with its errors), kept from one call to
+    // the next until an imageset or the plate changes.
+    Image* get_plate_image(const std::string& name);
     int get_plate_count() const { return static_cast<int>(plates_.size()); }
 
     // A name already in use is taken over by the new animation; the earlier one
@@ -54,6 +59,11 @@ private:
     float width_;
     float height_;
     Plate_Map plates_;
+    struct Plate_Image {
+        std::uint64_t generation;  // Imageset::images_generation() when found
+        Image* image;
+    };
+    std::map<std::string, Plate_Image, vemo_utility::fast_less_compare> plate_images_;
     Animation_Map animations_;
 };
 

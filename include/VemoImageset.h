@@ -2,6 +2,7 @@
 
 #include "VemoExport.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -57,11 +58,25 @@ public:
     void set_native_size(const Size& size) { native_size_ = size; }
     Render_Texture* get_texture() const { return texture_; }
 
+    // Changes whenever an imageset is made, copied or destroyed, or loses an
+    // image: an image looked up before may since have gone.
+    static std::uint64_t images_generation();
+
     // Fills the shared quad and hands it to the render system at once.
     void draw(const Point positions[4], const Point texture_coordinates[4],
               const Color_Rect& colours, Render_Blend blend);
 
 private:
+    // Moves the generation on as the imageset is made, copied, assigned and
+    // destroyed, whatever of it the compiler writes.
+    struct Generation_Mark {
+        Generation_Mark();
+        Generation_Mark(const Generation_Mark&);
+        Generation_Mark& operator=(const Generation_Mark&);
+        ~Generation_Mark();
+    };
+
+    Generation_Mark mark_;
     Render_Quad quad_;
     Size native_size_;
     Image_Map images_;

@@ -2,6 +2,8 @@
 
 #include "VemoAnimation.h"
 #include "VemoException.h"
+#include "VemoImageset.h"
+#include "VemoImagesetManager.h"
 
 namespace vemo {
 
@@ -32,9 +34,15 @@ void Figure::define_plate(const std::string& name, const std::string& image) {
     plates_.emplace(name, image);
 }
 
-void Figure::undefine_plate(const std::string& name) { plates_.erase(name); }
+void Figure::undefine_plate(const std::string& name) {
+    plates_.erase(name);
+    plate_images_.erase(name);
+}
 
-void Figure::undefine_all_plates() { plates_.clear(); }
+void Figure::undefine_all_plates() {
+    plates_.clear();
+    plate_images_.clear();
+}
 
 bool Figure::is_plate_defined(const std::string& name) const { return plates_.count(name) != 0; }
 
@@ -42,6 +50,19 @@ const std::string& Figure::get_plate(const std::string& name) {
     auto it = plates_.find(name);
     if (it == plates_.end()) throw scene_error(name + " plate not exisit", __LINE__, source_file);
     return it->second;
+}
+
+Image* Figure::get_plate_image(const std::string& name) {
+    // A sprite looks its plate up whenever the plate changes: resolving the
+    // reference costs far more than this lookup.
+    const std::uint64_t generation = Imageset::images_generation();
+    auto it = plate_images_.find(name);
+    if (it != plate_images_.end() && it->second.generation == generation) return it->second.image;
+    Image* image = Imageset_Manager::singleton()->string_to_image(get_plate(name));
+    // Kept under the generation read before resolving: should resolving change
+    // it, the next call resolves again.
+    plate_images_[name] = Plate_Image{generation, image};
+    return image;
 }
 
 Animation* Figure::create_animation(const std::string& name, float duration, int count) {

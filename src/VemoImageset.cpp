@@ -15,7 +15,19 @@ Render_System* render_system() {
     Root* root = Root::singleton();
     return root ? root->render_system() : nullptr;
 }
+
+std::uint64_t g_images_generation = 0;
 }  // namespace
+
+std::uint64_t Imageset::images_generation() { return g_images_generation; }
+
+Imageset::Generation_Mark::Generation_Mark() { ++g_images_generation; }
+Imageset::Generation_Mark::Generation_Mark(const Generation_Mark&) { ++g_images_generation; }
+Imageset::Generation_Mark& Imageset::Generation_Mark::operator=(const Generation_Mark&) {
+    ++g_images_generation;
+    return *this;
+}
+Imageset::Generation_Mark::~Generation_Mark() { ++g_images_generation; }
 
 Imageset::Imageset(const std::string& name, const std::string& image_file,
                    const std::string& resource_group, const Size& native_size)
@@ -68,9 +80,15 @@ void Imageset::define_image(const std::string& name, const Point& position, cons
     define_image(name, Rect(position.x, position.y, position.x + size.width, position.y + size.height));
 }
 
-void Imageset::undefine_image(const std::string& name) { images_.erase(name); }
+void Imageset::undefine_image(const std::string& name) {
+    images_.erase(name);
+    ++g_images_generation;
+}
 
-void Imageset::undefine_all_images() { images_.clear(); }
+void Imageset::undefine_all_images() {
+    images_.clear();
+    ++g_images_generation;
+}
 
 Image& Imageset::get_image(const std::string& name) {
     auto it = images_.find(name);

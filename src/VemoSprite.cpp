@@ -9,7 +9,6 @@
 #include "VemoFigure.h"
 #include "VemoImage.h"
 #include "VemoImageset.h"
-#include "VemoImagesetManager.h"
 
 namespace vemo {
 
@@ -49,8 +48,7 @@ const std::string& Sprite::get_displayed_plate() const { return displayed_plate_
 void Sprite::set_displayed_plate(const std::string& plate) {
     if (!figure_) throw scene_error(plate + " sprite should set figure first.", __LINE__, source_file);
     displayed_plate_ = plate;
-    const std::string& reference = figure_->get_plate(plate);
-    displayed_image_ = Imageset_Manager::singleton()->string_to_image(reference);
+    displayed_image_ = figure_->get_plate_image(plate);
 }
 
 Image* Sprite::get_displayed_image() const { return displayed_image_; }

@@ -322,3 +322,44 @@ TEST_F(SpriteTest, AnimationInstanceIsAnIntervalOfTheAnimationsLength) {
     EXPECT_EQ(instance->target(), nullptr);
     delete instance;
 }
+
+// A plate's image is found once and kept; a lost image, a changed plate or a
+// changed imageset makes the next change of plate look it up again.
+TEST_F(SpriteTest, PlateImagesAreLookedUpAgainAfterTheyChange) {
+    sprite.set_figure(figure);
+    Imageset* hero = env.imagesets().get_imageset("Hero");
+    sprite.set_displayed_plate("b");
+    Image* b = sprite.get_displayed_image();
+    sprite.set_displayed_plate("a");
+    sprite.set_displayed_plate("b");
+    EXPECT_EQ(sprite.get_displayed_image(), b);
+
+    hero->undefine_image("B");
+    EXPECT_THROW(sprite.set_displayed_plate("b"), scene_error);
+    hero->define_image("B", Rect(0, 16, 16, 32));
+    sprite.set_displayed_plate("b");
+    ASSERT_NE(sprite.get_displayed_image(), nullptr);
+    EXPECT_EQ(sprite.get_displayed_image()->get_name(), "B");
+    EXPECT_EQ(sprite.get_displayed_image()->get_area(), Rect(0, 16, 16, 32));
+
+    figure->undefine_plate("b");
+    figure->define_plate("b", "set:Hero image:C");
+    sprite.set_displayed_plate("b");
+    EXPECT_EQ(sprite.get_displayed_image(), &hero->get_image("C"));
+
+    // Made, copied, assigned or destroyed, an imageset moves the generation
+    // on (unloaded ones here: they hold no texture).
+    std::uint64_t before = Imageset::images_generation();
+    {
+        Imageset one("One", "one.png", "G", Size(8, 8));
+        EXPECT_NE(Imageset::images_generation(), before);
+        before = Imageset::images_generation();
+        Imageset two(one);
+        EXPECT_NE(Imageset::images_generation(), before);
+        before = Imageset::images_generation();
+        two = one;
+        EXPECT_NE(Imageset::images_generation(), before);
+        before = Imageset::images_generation();
+    }
+    EXPECT_NE(Imageset::images_generation(), before);
+}
