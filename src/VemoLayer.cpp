@@ -58,9 +58,8 @@ Entity* Layer::get_attached_entity(int index) {
     if (static_cast<unsigned int>(index) >= entities_by_name_.size()) {
         throw scene_error("Entity index out of bounds.", __LINE__, source_file);
     }
-    auto it = entities_by_name_.begin();
-    std::advance(it, index);
-    return it->second;
+    // The kept name order, so that a walk by index is not quadratic.
+    return entities_in_name_order()[static_cast<std::size_t>(index)];
 }
 
 Entity* Layer::unlink_entity(Entity_Map::iterator entry) {

@@ -56,6 +56,23 @@ struct VemoLayer : ::testing::Test {
 
 }  // namespace
 
+TEST_F(VemoLayer, IndexFollowsNameOrderThroughChanges) {
+    Default_Layer layer("l", &scene);
+    Logged_Entity c("c", &scene, &log), a("a", &scene, &log), b("b", &scene, &log);
+    layer.attach_entity(&c);
+    layer.attach_entity(&a);
+    EXPECT_EQ(layer.get_attached_entity(1), &c);
+    layer.attach_entity(&b);
+    EXPECT_EQ(layer.get_attached_entity(1), &b);
+    EXPECT_EQ(layer.get_attached_entity(2), &c);
+    layer.detach_entity("a");
+    EXPECT_EQ(layer.get_attached_entity(0), &b);
+    layer.detach_all_entitys();
+    layer.attach_entity(&a);
+    EXPECT_EQ(layer.get_attached_entity(0), &a);
+    EXPECT_THROW(layer.get_attached_entity(1), scene_error);
+}
+
 TEST_F(VemoLayer, DrawsInAttachOrderUpdatesInNameOrder) {
     Default_Layer layer("l", &scene);
     Logged_Entity b("b", &scene, &log), a("a", &scene, &log);
