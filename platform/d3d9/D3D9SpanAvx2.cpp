@@ -67,7 +67,6 @@ struct Span8 {
     __m256i du_lo, du_hi, dv_lo, dv_hi, du8, dv8;
     __m256i dc_at[4];  // diffuse offsets of pixels k | k + 4
     __m256i dc8;
-    __m256i dif;  // flat diffuse of two pixels per lane
     // The flat diffuse's blue and red, green and alpha, a 16-bit lane each in
     // every pixel's 32 bits: a flat row works on the pixels where they lie.
     __m256i dif_br, dif_ga;
@@ -99,15 +98,17 @@ struct Span8 {
             }
             dc8 = _mm256_setr_epi32(times(0, 8), times(1, 8), times(2, 8), times(3, 8), times(0, 8), times(1, 8),
                                     times(2, 8), times(3, 8));
+        } else {
+            const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
+            alignas(32) std::int16_t d16[16];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d16), diffuse(c0, c0));
+            auto lanes = [](std::int16_t lo, std::int16_t hi) {
+                return static_cast<int>(static_cast<std::uint16_t>(lo) |
+                                        static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16);
+            };
+            dif_br = _mm256_set1_epi32(lanes(d16[0], d16[2]));
+            dif_ga = _mm256_set1_epi32(lanes(d16[1], d16[3]));
         }
-        const __m256i c0 = _mm256_setr_epi32(p.c[0], p.c[1], p.c[2], p.c[3], p.c[0], p.c[1], p.c[2], p.c[3]);
-        dif = diffuse(c0, c0);
-        alignas(32) std::int16_t d16[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(d16), dif);
-        dif_br = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(d16[0]) |
-                                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(d16[2])) << 16));
-        dif_ga = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(d16[1]) |
-                                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(d16[3])) << 16));
         wmask = _mm256_set1_epi32(static_cast<int>(p.wmask));
         hmask = _mm256_set1_epi32(static_cast<int>(p.hmask));
         wshift = _mm_cvtsi32_si128(p.wshift);
@@ -146,13 +147,14 @@ struct Span8 {
     VEMO_AVX2_INLINE __m256i flat_step(__m256i d, __m256i* pass) {
         const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
         const __m256i t = texels();
-        __m256i src_br = div255(_mm256_mullo_epi16(_mm256_and_si256(t, low_bytes), dif_br));
-        __m256i src_ga = div255(_mm256_mullo_epi16(_mm256_srli_epi16(t, 8), dif_ga));
+        const __m256i tex_br = _mm256_and_si256(t, low_bytes), tex_ga = _mm256_srli_epi16(t, 8);
+        __m256i src_br = div255(_mm256_mullo_epi16(tex_br, dif_br));
+        __m256i src_ga = div255(_mm256_mullo_epi16(tex_ga, dif_ga));
         if (ADD_OP) {
+            // Colour added, alpha (the high lane) still modulated.
             const __m256i top = _mm256_set1_epi16(255);
-            src_br = _mm256_min_epi16(_mm256_add_epi16(_mm256_and_si256(t, low_bytes), dif_br), top);
-            src_ga = _mm256_blend_epi16(_mm256_min_epi16(_mm256_add_epi16(_mm256_srli_epi16(t, 8), dif_ga), top),
-                                        src_ga, 0xAA);
+            src_br = _mm256_min_epi16(_mm256_add_epi16(tex_br, dif_br), top);
+            src_ga = _mm256_blend_epi16(_mm256_min_epi16(_mm256_add_epi16(tex_ga, dif_ga), top), src_ga, 0xAA);
         }
         // Alpha in both 16-bit lanes of its pixel.
         const __m256i alpha = _mm256_shuffle_epi8(
@@ -175,17 +177,15 @@ struct Span8 {
         return _mm256_blendv_epi8(d, out, *pass);
     }
 
-    // Eight pixels over d; pass gets a mask per pixel that passed the alpha test.
+    // Eight pixels over d; pass gets a mask per pixel that passed the alpha
+    // test. Rows of one colour take flat_step.
     VEMO_AVX2_INLINE __m256i step(__m256i d, __m256i* pass) {
         if (FLAT) return flat_step(d, pass);
         const __m256i zero = _mm256_setzero_si256();
         const __m256i t = texels();
-        __m256i dif_lo = dif, dif_hi = dif;
-        if (!FLAT) {
-            dif_lo = diffuse(c[0], c[1]);
-            dif_hi = diffuse(c[2], c[3]);
-            for (auto& ck : c) ck = _mm256_add_epi32(ck, dc8);
-        }
+        const __m256i dif_lo = diffuse(c[0], c[1]);
+        const __m256i dif_hi = diffuse(c[2], c[3]);
+        for (auto& ck : c) ck = _mm256_add_epi32(ck, dc8);
         // 16-bit lanes: pixels 0 1 | 4 5 and 2 3 | 6 7.
         const __m256i src_lo = combine<ADD_OP>(_mm256_unpacklo_epi8(t, zero), dif_lo);
         const __m256i src_hi = combine<ADD_OP>(_mm256_unpackhi_epi8(t, zero), dif_hi);
