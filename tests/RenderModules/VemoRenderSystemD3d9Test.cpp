@@ -28,6 +28,7 @@
 #include "stb_image_write.h"
 #include "support/BackBuffer.h"
 #include "support/GoldenImage.h"
+#include "support/ScratchFiles.h"
 
 using namespace vemo;
 using namespace vemo_platform;
@@ -35,7 +36,6 @@ using namespace vemo_platform;
 namespace {
 
 const std::string golden_dir = std::string(VEMO_TEST_SOURCE_DIR) + "/RenderModules/golden";
-const std::string group_dir = std::string(VEMO_TEST_OUTPUT_DIR) + "/render_textures";
 
 // A clock whose sleeps pass at once and are recorded.
 class Sleep_Recorder : public Clock {
@@ -49,7 +49,7 @@ public:
     std::vector<unsigned long> sleeps;
 };
 
-void write_png(const std::string& name, int w, int h, const std::vector<std::uint32_t>& argb) {
+void write_png(const std::string& dir, const std::string& name, int w, int h, const std::vector<std::uint32_t>& argb) {
     std::vector<unsigned char> rgba(argb.size() * 4);
     for (std::size_t i = 0; i < argb.size(); ++i) {
         rgba[i * 4 + 0] = static_cast<unsigned char>(argb[i] >> 16);
@@ -57,7 +57,7 @@ void write_png(const std::string& name, int w, int h, const std::vector<std::uin
         rgba[i * 4 + 2] = static_cast<unsigned char>(argb[i]);
         rgba[i * 4 + 3] = static_cast<unsigned char>(argb[i] >> 24);
     }
-    stbi_write_png((group_dir + "/" + name).c_str(), w, h, 4, rgba.data(), w * 4);
+    stbi_write_png((dir + "/" + name).c_str(), w, h, 4, rgba.data(), w * 4);
 }
 
 // A 4 x 4 texture: a red-green-blue-white block top-left over a quarter with
@@ -82,8 +82,9 @@ protected:
         headless::reset();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
-        std::filesystem::create_directories(group_dir);
-        write_png("tex.png", 4, 4, test_texels());
+        // A directory of this test's own: CTest runs the tests side by side.
+        group_dir = vemo_test::scratch_dir().string();
+        write_png(group_dir, "tex.png", 4, 4, test_texels());
         root_ = std::make_unique<Root>("no-such-config.cfg");
         root_->resource_provider()->set_resource_group_directory("G", group_dir);
         rs_ = static_cast<Render_System_D3d9*>(root_->render_system());
@@ -147,6 +148,7 @@ protected:
 
     std::unique_ptr<Root> root_;
     Render_System_D3d9* rs_ = nullptr;
+    std::string group_dir;
     std::vector<std::string> log_;
 };
 
@@ -273,7 +275,7 @@ TEST_F(RenderSystemD3d9Test, TexturesDecodeOnFirstBindAndReportTheirSizes) {
     rs_->end_scene();
 
     // A 5 x 3 image gets an 8 x 4 texture.
-    write_png("odd.png", 5, 3, std::vector<std::uint32_t>(15, 0xFF808080));
+    write_png(group_dir, "odd.png", 5, 3, std::vector<std::uint32_t>(15, 0xFF808080));
     Render_Texture* odd = rs_->create_texture("odd.png", "G");
     odd->ckeck_loaded();
     EXPECT_EQ(odd->get_size().width, 8.0f);
