@@ -83,10 +83,10 @@ protected:
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
         // A directory of this test's own: CTest runs the tests side by side.
-        group_dir = vemo_test::scratch_dir().string();
-        write_png(group_dir, "tex.png", 4, 4, test_texels());
+        group_dir_ = vemo_test::scratch_dir().string();
+        write_png(group_dir_, "tex.png", 4, 4, test_texels());
         root_ = std::make_unique<Root>("no-such-config.cfg");
-        root_->resource_provider()->set_resource_group_directory("G", group_dir);
+        root_->resource_provider()->set_resource_group_directory("G", group_dir_);
         rs_ = static_cast<Render_System_D3d9*>(root_->render_system());
     }
     void TearDown() override {
@@ -148,7 +148,7 @@ protected:
 
     std::unique_ptr<Root> root_;
     Render_System_D3d9* rs_ = nullptr;
-    std::string group_dir;
+    std::string group_dir_;
     std::vector<std::string> log_;
 };
 
@@ -275,7 +275,7 @@ TEST_F(RenderSystemD3d9Test, TexturesDecodeOnFirstBindAndReportTheirSizes) {
     rs_->end_scene();
 
     // A 5 x 3 image gets an 8 x 4 texture.
-    write_png(group_dir, "odd.png", 5, 3, std::vector<std::uint32_t>(15, 0xFF808080));
+    write_png(group_dir_, "odd.png", 5, 3, std::vector<std::uint32_t>(15, 0xFF808080));
     Render_Texture* odd = rs_->create_texture("odd.png", "G");
     odd->ckeck_loaded();
     EXPECT_EQ(odd->get_size().width, 8.0f);
@@ -310,7 +310,7 @@ TEST_F(RenderSystemD3d9Test, TexturesDecodeOnFirstBindAndReportTheirSizes) {
 TEST_F(RenderSystemD3d9Test, BadImageThrowsAtEveryBindUntilItDecodes) {
     open();
     {
-        std::ofstream(group_dir + "/bad.png") << "not an image";
+        std::ofstream(group_dir_ + "/bad.png") << "not an image";
     }
     Render_Texture* bad = rs_->create_texture("bad.png", "G");
     ASSERT_TRUE(rs_->begin_scene());
@@ -474,7 +474,7 @@ TEST_F(RenderSystemD3d9Test, GoldenBlendModesFiltersLinesAndTextures) {
         put(80, D3DFMT_DXT1);
         const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50};
         file.insert(file.end(), block, block + 8);
-        std::ofstream(group_dir + "/tex.dds", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+        std::ofstream(group_dir_ + "/tex.dds", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                                       static_cast<std::streamsize>(file.size()));
     }
     Render_Texture* dds = rs_->create_texture("tex.dds", "G");
