@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "d3d9/D3D9.h"
-#include "d3d9/D3DX9.h"
+#include "d3dx9/D3DX9.h"
 
 using namespace vemo_platform;
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "d3d9/D3D9.h"
-#include "d3d9/D3DX9.h"
+#include "d3dx9/D3DX9.h"
 #include "dsound/DSound.h"
 #include "fmod/Fmod.h"
 #include "win32/WinBase.h"

@@ -14,7 +14,7 @@
 #include <d3d9.h>
 #include <dsound.h>
 
-#include "d3d9/D3DX9.h"
+#include "d3dx9/D3DX9.h"
 #include "fmod/Fmod.h"
 
 namespace vemo_platform {

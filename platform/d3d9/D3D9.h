@@ -134,10 +134,6 @@ bool D3D9_WriteBackBuffer(IDirect3DDevice9* device, const std::uint32_t* pixels,
 // Number of successful Present calls.
 std::uint64_t D3D9_GetPresentCount(IDirect3DDevice9* device);
 
-// Receives each presented frame (for example a window backend showing it).
-using D3D9PresentSink = void (*)(HWND window, const D3D9Frame& frame, void* user);
-void D3D9_SetPresentSink(D3D9PresentSink sink, void* user);
-
 // Device loss as Direct3D reports it: LOST makes Present and TestCooperativeLevel
 // report D3DERR_DEVICELOST and Reset fail with it; NOT_RESET makes
 // TestCooperativeLevel report D3DERR_DEVICENOTRESET until a Reset succeeds.

@@ -5,9 +5,8 @@
 #include <memory>
 
 #include "d3d9/D3D9.h"
-#include "d3d9/D3D9Dxt.h"
+#include "d3dx9/Dxt.h"
 #include "d3d9/D3D9Executor.h"
-#include "d3d9/D3D9Rasterizer.h"
 #include "stb_image_write.h"
 #include "win32/WinPresent.h"
 
@@ -16,8 +15,6 @@ namespace vemo_platform {
 namespace {
 
 HRESULT g_faults[static_cast<int>(D3D9Fault::COUNT)] = {};
-D3D9PresentSink g_present_sink = nullptr;
-void* g_present_user = nullptr;
 
 HRESULT fault(D3D9Fault call) { return g_faults[static_cast<int>(call)]; }
 
@@ -127,7 +124,7 @@ public:
         ++view_.revision;
         return D3D_OK;
     }
-    const raster::Texture* view() const { return &view_; }
+    const draw::Texture* view() const { return &view_; }
 
 private:
     ULONG refs_ = 1;
@@ -137,7 +134,7 @@ private:
     bool locked_ = false;
     std::vector<std::uint32_t> texels_;
     std::vector<std::uint8_t> blocks_;
-    raster::Texture view_;
+    draw::Texture view_;
 };
 
 class Direct3D9 final : public IDirect3D9 {
@@ -182,7 +179,7 @@ struct Vertex_Slot {
     Clip_Vertex clip;
     unsigned code;  // the clipper's outside bits
     bool projected;
-    raster::Vertex screen;
+    draw::Vertex screen;
 };
 
 constexpr double GUARD_BAND = 64.0;
@@ -219,7 +216,7 @@ public:
     // ---- Hooks ----
     // Every queued draw is in the back buffer once this returns.
     void finish_drawing() { executor_->finish(); }
-    void forget_texture(const raster::Texture* texture) { executor_->forget_texture(texture); }
+    void forget_texture(const draw::Texture* texture) { executor_->forget_texture(texture); }
     const D3D9_Executor& executor() const { return *executor_; }
 
     D3D9Frame frame() const {
@@ -278,7 +275,6 @@ public:
             executor_->read_back();
             PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
         }
-        if (g_present_sink) g_present_sink(override_window ? override_window : pp_.hDeviceWindow, frame(), g_present_user);
         return D3D_OK;
     }
 
@@ -309,7 +305,7 @@ public:
             y0 = std::max(y0, vy0);
             x1 = std::min(x1, vx1);
             y1 = std::min(y1, vy1);
-            executor_->fill(Raster_Queue::Fill{x0, y0, x1, y1, (flags & D3DCLEAR_TARGET) != 0,
+            executor_->fill(draw::Fill{x0, y0, x1, y1, (flags & D3DCLEAR_TARGET) != 0,
                                             (flags & D3DCLEAR_ZBUFFER) != 0, color, dz});
         };
         if (count == 0) {
@@ -616,49 +612,49 @@ public:
     }
 
 private:
-    static raster::Arg_Spec arg_spec(DWORD value) {
-        raster::Arg_Spec a;
+    static draw::Arg_Spec arg_spec(DWORD value) {
+        draw::Arg_Spec a;
         switch (value & D3DTA_SELECTMASK) {
-            case D3DTA_TEXTURE: a.arg = raster::Arg::TEXTURE; break;
-            case D3DTA_TFACTOR: a.arg = raster::Arg::TFACTOR; break;
-            default: a.arg = raster::Arg::DIFFUSE; break;  // diffuse, and current at stage 0
+            case D3DTA_TEXTURE: a.arg = draw::Arg::TEXTURE; break;
+            case D3DTA_TFACTOR: a.arg = draw::Arg::TFACTOR; break;
+            default: a.arg = draw::Arg::DIFFUSE; break;  // diffuse, and current at stage 0
         }
         a.complement = (value & D3DTA_COMPLEMENT) != 0;
         a.alpha_replicate = (value & D3DTA_ALPHAREPLICATE) != 0;
         return a;
     }
-    static raster::Op op(DWORD value) {
+    static draw::Op op(DWORD value) {
         switch (value) {
-            case D3DTOP_DISABLE: return raster::Op::DISABLE;
-            case D3DTOP_SELECTARG1: return raster::Op::SELECTARG1;
-            case D3DTOP_SELECTARG2: return raster::Op::SELECTARG2;
-            case D3DTOP_MODULATE: return raster::Op::MODULATE;
-            case D3DTOP_MODULATE2X: return raster::Op::MODULATE2X;
-            case D3DTOP_MODULATE4X: return raster::Op::MODULATE4X;
-            case D3DTOP_ADD: return raster::Op::ADD;
-            case D3DTOP_ADDSIGNED: return raster::Op::ADDSIGNED;
-            case D3DTOP_SUBTRACT: return raster::Op::SUBTRACT;
-            default: return raster::Op::MODULATE;
+            case D3DTOP_DISABLE: return draw::Op::DISABLE;
+            case D3DTOP_SELECTARG1: return draw::Op::SELECTARG1;
+            case D3DTOP_SELECTARG2: return draw::Op::SELECTARG2;
+            case D3DTOP_MODULATE: return draw::Op::MODULATE;
+            case D3DTOP_MODULATE2X: return draw::Op::MODULATE2X;
+            case D3DTOP_MODULATE4X: return draw::Op::MODULATE4X;
+            case D3DTOP_ADD: return draw::Op::ADD;
+            case D3DTOP_ADDSIGNED: return draw::Op::ADDSIGNED;
+            case D3DTOP_SUBTRACT: return draw::Op::SUBTRACT;
+            default: return draw::Op::MODULATE;
         }
     }
-    static raster::Cmp cmp(DWORD value) {
-        if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return raster::Cmp::ALWAYS;
-        return static_cast<raster::Cmp>(value - D3DCMP_NEVER);
+    static draw::Cmp cmp(DWORD value) {
+        if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return draw::Cmp::ALWAYS;
+        return static_cast<draw::Cmp>(value - D3DCMP_NEVER);
     }
-    static raster::Factor factor(DWORD value) {
-        if (value < D3DBLEND_ZERO || value > D3DBLEND_SRCALPHASAT) return raster::Factor::ONE;
-        return static_cast<raster::Factor>(value - D3DBLEND_ZERO);
+    static draw::Factor factor(DWORD value) {
+        if (value < D3DBLEND_ZERO || value > D3DBLEND_SRCALPHASAT) return draw::Factor::ONE;
+        return static_cast<draw::Factor>(value - D3DBLEND_ZERO);
     }
-    static raster::Filter filter(DWORD value) {
-        return value == D3DTEXF_NONE || value == D3DTEXF_POINT ? raster::Filter::POINT : raster::Filter::LINEAR;
+    static draw::Filter filter(DWORD value) {
+        return value == D3DTEXF_NONE || value == D3DTEXF_POINT ? draw::Filter::POINT : draw::Filter::LINEAR;
     }
-    static raster::Address address_mode(DWORD value) {
+    static draw::Address address_mode(DWORD value) {
         switch (value) {
-            case D3DTADDRESS_MIRROR: return raster::Address::MIRROR;
+            case D3DTADDRESS_MIRROR: return draw::Address::MIRROR;
             case D3DTADDRESS_CLAMP:
-            case D3DTADDRESS_MIRRORONCE: return raster::Address::CLAMP;
-            case D3DTADDRESS_BORDER: return raster::Address::BORDER;
-            default: return raster::Address::WRAP;
+            case D3DTADDRESS_MIRRORONCE: return draw::Address::CLAMP;
+            case D3DTADDRESS_BORDER: return draw::Address::BORDER;
+            default: return draw::Address::WRAP;
         }
     }
 
@@ -666,7 +662,7 @@ private:
         if (!state_dirty_) return;
         state_dirty_ = false;
         ++state_version_;
-        raster::State& s = state_;
+        draw::State& s = state_;
         const DWORD* rs = render_states_;
         s.clip_x0 = static_cast<int>(viewport_.X);
         s.clip_y0 = static_cast<int>(viewport_.Y);
@@ -689,7 +685,7 @@ private:
         // Without a texture, a stage whose first colour argument is the texture
         // is disabled (Direct3D's reference rule, and Wine's): the diffuse
         // colour and alpha pass unchanged, whatever the operation.
-        if (!s.texture && s.color_arg1.arg == raster::Arg::TEXTURE) s.color_op = raster::Op::DISABLE;
+        if (!s.texture && s.color_arg1.arg == draw::Arg::TEXTURE) s.color_op = draw::Op::DISABLE;
         s.texture_factor = rs[D3DRS_TEXTUREFACTOR];
         s.alpha_test = rs[D3DRS_ALPHATESTENABLE] != 0;
         s.alpha_func = cmp(rs[D3DRS_ALPHAFUNC]);
@@ -698,11 +694,11 @@ private:
         s.src_blend = factor(rs[D3DRS_SRCBLEND]);
         s.dest_blend = factor(rs[D3DRS_DESTBLEND]);
         switch (rs[D3DRS_BLENDOP]) {
-            case D3DBLENDOP_SUBTRACT: s.blend_op = raster::BlendOp::SUBTRACT; break;
-            case D3DBLENDOP_REVSUBTRACT: s.blend_op = raster::BlendOp::REVSUBTRACT; break;
-            case D3DBLENDOP_MIN: s.blend_op = raster::BlendOp::MIN; break;
-            case D3DBLENDOP_MAX: s.blend_op = raster::BlendOp::MAX; break;
-            default: s.blend_op = raster::BlendOp::ADD; break;
+            case D3DBLENDOP_SUBTRACT: s.blend_op = draw::BlendOp::SUBTRACT; break;
+            case D3DBLENDOP_REVSUBTRACT: s.blend_op = draw::BlendOp::REVSUBTRACT; break;
+            case D3DBLENDOP_MIN: s.blend_op = draw::BlendOp::MIN; break;
+            case D3DBLENDOP_MAX: s.blend_op = draw::BlendOp::MAX; break;
+            default: s.blend_op = draw::BlendOp::ADD; break;
         }
         s.color_write_mask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
         s.depth_test = rs[D3DRS_ZENABLE] != D3DZB_FALSE && !depth_.empty();
@@ -734,8 +730,8 @@ private:
     }
 
     // The buffers draws and clears go to.
-    raster::Target target() {
-        raster::Target t;
+    draw::Target target() {
+        draw::Target t;
         t.color = back_.data();
         t.pitch = static_cast<int>(pp_.BackBufferWidth);
         t.width = static_cast<int>(pp_.BackBufferWidth);
@@ -787,8 +783,8 @@ private:
         return true;
     }
 
-    raster::Vertex project(const Clip_Vertex& c) const {
-        raster::Vertex v;
+    draw::Vertex project(const Clip_Vertex& c) const {
+        draw::Vertex v;
         std::uint32_t color = c.color;
         if (!c.color_exact) {
             color = 0;
@@ -854,7 +850,7 @@ private:
         return r;
     }
 
-    const raster::Vertex& screen(Vertex_Slot& v) const {
+    const draw::Vertex& screen(Vertex_Slot& v) const {
         if (!v.projected) {
             v.screen = project(v.clip);
             v.projected = true;
@@ -896,10 +892,10 @@ private:
             n = m;
         }
         if (n < 3) return;
-        const raster::Vertex first = project(poly[cur][0]);
-        raster::Vertex prev = project(poly[cur][1]);
+        const draw::Vertex first = project(poly[cur][0]);
+        draw::Vertex prev = project(poly[cur][1]);
         for (int i = 2; i < n; ++i) {
-            const raster::Vertex next = project(poly[cur][i]);
+            const draw::Vertex next = project(poly[cur][i]);
             executor_->triangle(first, prev, next);
             prev = next;
         }
@@ -1085,7 +1081,7 @@ private:
     static constexpr std::size_t VERTEX_CACHE = 16;
     Vertex_Slot cache_[VERTEX_CACHE];
     std::uint64_t draw_calls_ = 0;
-    raster::State state_;
+    draw::State state_;
     Layout layout_;
     bool layout_valid_ = false;
     DWORD layout_fvf_ = 0, layout_index_ = 0;
@@ -1194,11 +1190,6 @@ bool D3D9_WriteBackBuffer(IDirect3DDevice9* device, const std::uint32_t* pixels,
 }
 
 std::uint64_t D3D9_GetPresentCount(IDirect3DDevice9* device) { return device ? as_device(device)->presents() : 0; }
-
-void D3D9_SetPresentSink(D3D9PresentSink sink, void* user) {
-    g_present_sink = sink;
-    g_present_user = user;
-}
 
 void D3D9_SetDeviceLoss(IDirect3DDevice9* device, D3D9LossState state) {
     if (device) as_device(device)->loss = state;

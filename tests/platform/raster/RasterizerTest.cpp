@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Rasterizer.h"
+#include "raster/Rasterizer.h"
 
 using namespace vemo_platform::raster;
 
@@ -109,7 +109,7 @@ std::vector<std::array<Vertex, 3>> rotated_sprites(int n) {
     return out;
 }
 
-TEST(D3D9RasterizerTest, PointSamplingPicksTheExactlyEvaluatedTexel) {
+TEST(RasterizerTest, PointSamplingPicksTheExactlyEvaluatedTexel) {
     constexpr int W = 96, H = 96;
     const std::vector<Pick_Case> cases = {
         {"boundaries, fast rows", 32, 32, boundary_quads()},

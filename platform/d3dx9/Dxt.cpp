@@ -1,4 +1,4 @@
-#include "d3d9/D3D9Dxt.h"
+#include "d3dx9/Dxt.h"
 
 namespace vemo_platform {
 

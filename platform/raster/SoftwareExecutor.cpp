@@ -1,6 +1,6 @@
 // The software executor: the rasterizer on its worker threads, drawing straight
 // into the target's memory.
-#include "d3d9/D3D9Executor.h"
+#include "raster/RasterQueue.h"
 
 namespace vemo_platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d9/D3D9Span.h"
+#include "raster/Span.h"
 
 using namespace vemo_platform::raster;
 
@@ -32,7 +32,7 @@ struct Buffers {
     }
 };
 
-TEST(D3D9SpanTest, Avx2RowsDrawWhatSse2RowsDraw) {
+TEST(SpanTest, Avx2RowsDrawWhatSse2RowsDraw) {
     if (!pick_avx2_rows(true, false, false, FAST_ALPHA, true)) GTEST_SKIP() << "no AVX2 on this processor";
     constexpr int W = 97, H = 61;
     std::mt19937 rng(17);

@@ -1,4 +1,4 @@
-#include "d3d9/D3DX9.h"
+#include "d3dx9/D3DX9.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "d3d9/D3D9Dxt.h"
+#include "d3dx9/Dxt.h"
 #include "stb_image.h"
 
 namespace vemo_platform {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "d3d9/D3D9Rasterizer.h"
+#include "raster/Rasterizer.h"
 
 namespace vemo_platform {
 
@@ -39,12 +39,7 @@ public:
     // Fills the rectangle [x0, x1) x [y0, y1) (within the target) with a colour
     // and, or, a depth. Queued like a draw, so that each band's rows are filled
     // by the thread that goes on to draw into them.
-    struct Fill {
-        int x0, y0, x1, y1;
-        bool color_on, depth_on;
-        std::uint32_t color;
-        std::uint16_t depth;
-    };
+    using Fill = draw::Fill;
     void fill(const Fill& fill);
 
     // Returns once everything queued has been drawn.

@@ -168,7 +168,7 @@ std::vector<std::uint32_t> busy_scene(int workers) {
     return frames;
 }
 
-TEST(D3D9RasterQueueTest, AnyNumberOfThreadsDrawsTheSamePixels) {
+TEST(RasterQueueTest, AnyNumberOfThreadsDrawsTheSamePixels) {
     const auto one = busy_scene(0);
     ASSERT_FALSE(one.empty());
     for (int workers : {1, 3}) {
@@ -181,7 +181,7 @@ TEST(D3D9RasterQueueTest, AnyNumberOfThreadsDrawsTheSamePixels) {
 }
 #endif
 
-TEST(D3D9RasterQueueTest, ResourcesChangedOrReleasedAfterADrawKeepThatDraw) {
+TEST(RasterQueueTest, ResourcesChangedOrReleasedAfterADrawKeepThatDraw) {
     Threaded_Device dev(1, 64, 64);
     ASSERT_NE(dev.get(), nullptr);
     IDirect3DTexture9* tex = nullptr;

@@ -1,6 +1,6 @@
 // The fast rows eight pixels at a time with AVX2, chosen at run time. They do
 // the same integer arithmetic as the SSE2 ones, so both draw the same pixels.
-#include "d3d9/D3D9Span.h"
+#include "raster/Span.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 

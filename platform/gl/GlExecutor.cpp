@@ -141,12 +141,12 @@ void main() {
 // uniforms costs several times as much on a CPU driver.
 struct Stage_Key {
     bool textured;
-    raster::Op color_op, alpha_op;
-    raster::Arg_Spec color_arg1, color_arg2, alpha_arg1, alpha_arg2;
-    raster::Cmp alpha_func;  // ALWAYS without alpha test
+    draw::Op color_op, alpha_op;
+    draw::Arg_Spec color_arg1, color_arg2, alpha_arg1, alpha_arg2;
+    draw::Cmp alpha_func;  // ALWAYS without alpha test
 
     std::uint64_t code() const {
-        auto arg = [](const raster::Arg_Spec& a) {
+        auto arg = [](const draw::Arg_Spec& a) {
             return static_cast<std::uint64_t>(static_cast<int>(a.arg) | (a.complement ? 4 : 0) | (a.alpha_replicate ? 8 : 0));
         };
         return (textured ? 1ull : 0ull) | static_cast<std::uint64_t>(color_op) << 1 |
@@ -155,24 +155,24 @@ struct Stage_Key {
     }
 };
 
-std::string argument_code(const raster::Arg_Spec& a) {
-    std::string v = a.arg == raster::Arg::DIFFUSE ? "v_color" : a.arg == raster::Arg::TEXTURE ? "texel" : "u_factor";
+std::string argument_code(const draw::Arg_Spec& a) {
+    std::string v = a.arg == draw::Arg::DIFFUSE ? "v_color" : a.arg == draw::Arg::TEXTURE ? "texel" : "u_factor";
     if (a.complement) v = "(vec4(1.0) - " + v + ")";
     if (a.alpha_replicate) v = "vec4(" + v + ".a)";
     return v;
 }
 
-std::string operation_code(raster::Op op, const std::string& a, const std::string& b) {
+std::string operation_code(draw::Op op, const std::string& a, const std::string& b) {
     switch (op) {
-        case raster::Op::DISABLE:
-        case raster::Op::SELECTARG1: return a;
-        case raster::Op::SELECTARG2: return b;
-        case raster::Op::MODULATE: return "(" + a + " * " + b + ")";
-        case raster::Op::MODULATE2X: return "min(" + a + " * " + b + " * 2.0, vec4(1.0))";
-        case raster::Op::MODULATE4X: return "min(" + a + " * " + b + " * 4.0, vec4(1.0))";
-        case raster::Op::ADD: return "min(" + a + " + " + b + ", vec4(1.0))";
-        case raster::Op::ADDSIGNED: return "clamp(" + a + " + " + b + " - vec4(128.0 / 255.0), 0.0, 1.0)";
-        case raster::Op::SUBTRACT: return "max(" + a + " - " + b + ", vec4(0.0))";
+        case draw::Op::DISABLE:
+        case draw::Op::SELECTARG1: return a;
+        case draw::Op::SELECTARG2: return b;
+        case draw::Op::MODULATE: return "(" + a + " * " + b + ")";
+        case draw::Op::MODULATE2X: return "min(" + a + " * " + b + " * 2.0, vec4(1.0))";
+        case draw::Op::MODULATE4X: return "min(" + a + " * " + b + " * 4.0, vec4(1.0))";
+        case draw::Op::ADD: return "min(" + a + " + " + b + ", vec4(1.0))";
+        case draw::Op::ADDSIGNED: return "clamp(" + a + " + " + b + " - vec4(128.0 / 255.0), 0.0, 1.0)";
+        case draw::Op::SUBTRACT: return "max(" + a + " - " + b + ", vec4(0.0))";
     }
     return a;
 }
@@ -189,19 +189,19 @@ std::string fragment_shader(const Stage_Key& k) {
     // Texels are bytes B, G, R, A; without a texture the argument reads opaque white.
     code += k.textured ? "    vec4 texel = texture(u_texture, v_uv).bgra;\n" : "    vec4 texel = vec4(1.0);\n";
     code += "    vec4 c = v_color;\n";
-    if (k.color_op != raster::Op::DISABLE) {
+    if (k.color_op != draw::Op::DISABLE) {
         code += "    c.rgb = " +
                 operation_code(k.color_op, argument_code(k.color_arg1), argument_code(k.color_arg2)) + ".rgb;\n";
-        if (k.alpha_op != raster::Op::DISABLE) {
+        if (k.alpha_op != draw::Op::DISABLE) {
             code += "    c.a = " +
                     operation_code(k.alpha_op, argument_code(k.alpha_arg1), argument_code(k.alpha_arg2)) + ".a;\n";
         }
     }
     static const char* const compare[] = {"false", "<", "==", "<=", ">", "!=", ">=", "true"};
     const int f = static_cast<int>(k.alpha_func);
-    if (k.alpha_func == raster::Cmp::NEVER) {
+    if (k.alpha_func == draw::Cmp::NEVER) {
         code += "    discard;\n";
-    } else if (k.alpha_func != raster::Cmp::ALWAYS) {
+    } else if (k.alpha_func != draw::Cmp::ALWAYS) {
         code += std::string("    if (!(int(c.a * 255.0 + 0.5) ") + compare[f] + " u_alpha_ref)) discard;\n";
     }
     code += "    o_color = c;\n}\n";
@@ -211,53 +211,53 @@ std::string fragment_shader(const Stage_Key& k) {
 // 16-bit indices.
 constexpr std::size_t MAX_BATCH_VERTICES = 65535;
 
-GLenum gl_factor(raster::Factor f) {
+GLenum gl_factor(draw::Factor f) {
     switch (f) {
-        case raster::Factor::ZERO: return GL_ZERO;
-        case raster::Factor::ONE: return GL_ONE;
-        case raster::Factor::SRCCOLOR: return GL_SRC_COLOR;
-        case raster::Factor::INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case raster::Factor::SRCALPHA: return GL_SRC_ALPHA;
-        case raster::Factor::INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case raster::Factor::DESTALPHA: return GL_DST_ALPHA;
-        case raster::Factor::INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        case raster::Factor::DESTCOLOR: return GL_DST_COLOR;
-        case raster::Factor::INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-        case raster::Factor::SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+        case draw::Factor::ZERO: return GL_ZERO;
+        case draw::Factor::ONE: return GL_ONE;
+        case draw::Factor::SRCCOLOR: return GL_SRC_COLOR;
+        case draw::Factor::INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case draw::Factor::SRCALPHA: return GL_SRC_ALPHA;
+        case draw::Factor::INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case draw::Factor::DESTALPHA: return GL_DST_ALPHA;
+        case draw::Factor::INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case draw::Factor::DESTCOLOR: return GL_DST_COLOR;
+        case draw::Factor::INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+        case draw::Factor::SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
     }
     return GL_ONE;
 }
 
-GLenum gl_blend_op(raster::BlendOp op) {
+GLenum gl_blend_op(draw::BlendOp op) {
     switch (op) {
-        case raster::BlendOp::ADD: return GL_FUNC_ADD;
-        case raster::BlendOp::SUBTRACT: return GL_FUNC_SUBTRACT;
-        case raster::BlendOp::REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-        case raster::BlendOp::MIN: return GL_MIN;
-        case raster::BlendOp::MAX: return GL_MAX;
+        case draw::BlendOp::ADD: return GL_FUNC_ADD;
+        case draw::BlendOp::SUBTRACT: return GL_FUNC_SUBTRACT;
+        case draw::BlendOp::REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+        case draw::BlendOp::MIN: return GL_MIN;
+        case draw::BlendOp::MAX: return GL_MAX;
     }
     return GL_FUNC_ADD;
 }
 
-GLint gl_address(raster::Address a, bool es) {
+GLint gl_address(draw::Address a, bool es) {
     switch (a) {
-        case raster::Address::WRAP: return GL_REPEAT;
-        case raster::Address::MIRROR: return GL_MIRRORED_REPEAT;
-        case raster::Address::CLAMP: return GL_CLAMP_TO_EDGE;
-        case raster::Address::BORDER: return es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+        case draw::Address::WRAP: return GL_REPEAT;
+        case draw::Address::MIRROR: return GL_MIRRORED_REPEAT;
+        case draw::Address::CLAMP: return GL_CLAMP_TO_EDGE;
+        case draw::Address::BORDER: return es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
     }
     return GL_REPEAT;
 }
 
-GLint gl_filter(raster::Filter f) { return f == raster::Filter::LINEAR ? GL_LINEAR : GL_NEAREST; }
+GLint gl_filter(draw::Filter f) { return f == draw::Filter::LINEAR ? GL_LINEAR : GL_NEAREST; }
 
-bool same_arg(const raster::Arg_Spec& a, const raster::Arg_Spec& b) {
+bool same_arg(const draw::Arg_Spec& a, const draw::Arg_Spec& b) {
     return a.arg == b.arg && a.complement == b.complement && a.alpha_replicate == b.alpha_replicate;
 }
 
 // Whether two states draw alike on the GPU (culling and flat shading are
 // applied to the vertices as they are queued).
-bool same_gl_state(const raster::State& a, const raster::State& b) {
+bool same_gl_state(const draw::State& a, const draw::State& b) {
     return a.clip_x0 == b.clip_x0 && a.clip_y0 == b.clip_y0 && a.clip_x1 == b.clip_x1 && a.clip_y1 == b.clip_y1 &&
            a.texture == b.texture && a.mag_filter == b.mag_filter && a.min_filter == b.min_filter &&
            a.address_u == b.address_u && a.address_v == b.address_v && a.border_color == b.border_color &&
@@ -273,14 +273,14 @@ bool same_gl_state(const raster::State& a, const raster::State& b) {
 // least 1" only drops pixels that a blend weighted by source alpha would leave
 // as they are, unless depth is written; a shader that may discard costs a CPU
 // driver dearly.
-bool alpha_test_matters(const raster::State& s) {
+bool alpha_test_matters(const draw::State& s) {
     if (!s.alpha_test) return false;
-    const bool drops_only_zero = (s.alpha_func == raster::Cmp::GREATEREQUAL && (s.alpha_ref & 0xFF) <= 1) ||
-                                 (s.alpha_func == raster::Cmp::GREATER && (s.alpha_ref & 0xFF) == 0) ||
-                                 (s.alpha_func == raster::Cmp::NOTEQUAL && (s.alpha_ref & 0xFF) == 0);
+    const bool drops_only_zero = (s.alpha_func == draw::Cmp::GREATEREQUAL && (s.alpha_ref & 0xFF) <= 1) ||
+                                 (s.alpha_func == draw::Cmp::GREATER && (s.alpha_ref & 0xFF) == 0) ||
+                                 (s.alpha_func == draw::Cmp::NOTEQUAL && (s.alpha_ref & 0xFF) == 0);
     const bool zero_alpha_leaves_destination =
-        s.blend && s.src_blend == raster::Factor::SRCALPHA && s.blend_op == raster::BlendOp::ADD &&
-        (s.dest_blend == raster::Factor::INVSRCALPHA || s.dest_blend == raster::Factor::ONE);
+        s.blend && s.src_blend == draw::Factor::SRCALPHA && s.blend_op == draw::BlendOp::ADD &&
+        (s.dest_blend == draw::Factor::INVSRCALPHA || s.dest_blend == draw::Factor::ONE);
     const bool writes_depth = s.depth_test && s.depth_write;
     return !(drops_only_zero && zero_alpha_leaves_destination && !writes_depth);
 }
@@ -333,8 +333,8 @@ public:
             return error.c_str();
         }
         // The engine's usual stage: texture times diffuse.
-        Stage_Key usual{true, raster::Op::MODULATE, raster::Op::MODULATE, {raster::Arg::TEXTURE}, {raster::Arg::DIFFUSE},
-                        {raster::Arg::TEXTURE}, {raster::Arg::DIFFUSE}, raster::Cmp::ALWAYS};
+        Stage_Key usual{true, draw::Op::MODULATE, draw::Op::MODULATE, {draw::Arg::TEXTURE}, {draw::Arg::DIFFUSE},
+                        {draw::Arg::TEXTURE}, {draw::Arg::DIFFUSE}, draw::Cmp::ALWAYS};
         if (!program(usual)) {
             static std::string error;
             error = "the shaders did not build: " + program_error_;
@@ -369,7 +369,7 @@ public:
     const char* name() const override { return "opengl"; }
     std::string renderer() const override { return renderer_; }
 
-    void set_target(const raster::Target& target) override {
+    void set_target(const draw::Target& target) override {
         if (target.color == target_.color && target.width == target_.width && target.height == target_.height &&
             (target.depth != nullptr) == (target_.depth != nullptr) && target_ready_) {
             return;
@@ -416,12 +416,12 @@ public:
         // it is, the depth buffer at its far end.
         write_back();
         if (target.depth) {
-            Raster_Queue::Fill f{0, 0, target.width, target.height, false, true, 0, 0xFFFF};
+            draw::Fill f{0, 0, target.width, target.height, false, true, 0, 0xFFFF};
             fill(f);
         }
     }
 
-    void set_state(const raster::State& state, std::uint64_t version) override {
+    void set_state(const draw::State& state, std::uint64_t version) override {
         if (version == state_version_ && state_set_) return;
         state_version_ = version;
         state_set_ = true;
@@ -430,8 +430,8 @@ public:
         if (batch_.empty()) batch_state_ = state;
     }
 
-    void triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c) override {
-        if (!raster::drawable(a) || !raster::drawable(b) || !raster::drawable(c)) return;
+    void triangle(const draw::Vertex& a, const draw::Vertex& b, const draw::Vertex& c) override {
+        if (!draw::drawable(a) || !draw::drawable(b) || !draw::drawable(c)) return;
         const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                             (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
         // Positive area is clockwise on screen (y grows downwards).
@@ -444,14 +444,14 @@ public:
         push(c, flat ? a.color : c.color);
     }
 
-    void line(const raster::Vertex& a, const raster::Vertex& b) override {
-        if (!raster::drawable(a) || !raster::drawable(b)) return;
+    void line(const draw::Vertex& a, const draw::Vertex& b) override {
+        if (!draw::drawable(a) || !draw::drawable(b)) return;
         begin(GL_LINES, 2);
         push(a, a.color);
         push(b, state_.flat_shading ? a.color : b.color);
     }
 
-    void fill(const Raster_Queue::Fill& f) override {
+    void fill(const draw::Fill& f) override {
         if (f.x0 >= f.x1 || f.y0 >= f.y1 || (!f.color_on && !f.depth_on)) return;
         flush();
         if (!ready()) return;
@@ -573,7 +573,7 @@ public:
         return true;
     }
 
-    void forget_texture(const raster::Texture* texture) override {
+    void forget_texture(const draw::Texture* texture) override {
         auto it = textures_.find(texture);
         if (it == textures_.end()) return;
         flush();
@@ -697,7 +697,7 @@ private:
     // window has its top row last, the framebuffer object first. A vertex
     // the last few already hold is used again: a quad's two triangles share
     // two, and a CPU driver shades each vertex it is given.
-    void push(const raster::Vertex& v, std::uint32_t color) {
+    void push(const draw::Vertex& v, std::uint32_t color) {
         const double w = 1.0 / v.rhw;
         const double scale = 2.0 / viewport_;
         Gl_Vertex g;
@@ -723,7 +723,7 @@ private:
         batch_.push_back(g);
     }
 
-    void bind_texture(const raster::Texture* t, const raster::State& s) {
+    void bind_texture(const draw::Texture* t, const draw::State& s) {
         Gl_Texture& g = textures_[t];
         if (!g.name) gl_.GenTextures(1, &g.name);
         if (bound_texture_ != t) {
@@ -747,7 +747,7 @@ private:
         if (g.min != min) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g.min = min);
         if (g.wrap_s != ws) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, g.wrap_s = ws);
         if (g.wrap_t != wt) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, g.wrap_t = wt);
-        if (!es_ && (s.address_u == raster::Address::BORDER || s.address_v == raster::Address::BORDER) &&
+        if (!es_ && (s.address_u == draw::Address::BORDER || s.address_v == draw::Address::BORDER) &&
             (!g.border_set || g.border != s.border_color)) {
             const std::uint32_t b = s.border_color;
             const GLfloat color[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f,
@@ -760,14 +760,14 @@ private:
 
     // Brings the context's state to `s`, setting only what differs from
     // what was last set; false when the driver cannot draw with it.
-    bool apply(const raster::State& s) {
-        const raster::State& a = applied_;
+    bool apply(const draw::State& s) {
+        const draw::State& a = applied_;
         const bool all = !applied_valid_;
         const bool textured = s.texture && s.texture->texels && s.texture->width > 0 && s.texture->height > 0;
         if (textured) bind_texture(s.texture, s);
         const Stage_Key key{textured,     s.color_op,   s.alpha_op,
                             s.color_arg1, s.color_arg2, s.alpha_arg1,
-                            s.alpha_arg2, alpha_test_matters(s) ? s.alpha_func : raster::Cmp::ALWAYS};
+                            s.alpha_arg2, alpha_test_matters(s) ? s.alpha_func : draw::Cmp::ALWAYS};
         const Program* p = program(key);
         if (!p) return false;
         if (p != current_program_) {
@@ -848,7 +848,7 @@ private:
     std::string program_error_;
     const Program* current_program_ = nullptr;
     std::uint32_t program_factor_ = 0, program_alpha_ref_ = 0;
-    raster::Target target_{};
+    draw::Target target_{};
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0, upload_framebuffer_ = 0, upload_texture_ = 0;
     bool target_ready_ = false;
     bool direct_ = false;           // drawing into the window's own framebuffer
@@ -857,19 +857,19 @@ private:
     int viewport_ = 1;
     bool framebuffer_ok_ = false;
 
-    raster::State state_{};
+    draw::State state_{};
     std::uint64_t state_version_ = 0;
     bool state_set_ = false;
     std::vector<Gl_Vertex> batch_;
     std::vector<std::uint16_t> indices_;
-    raster::State batch_state_{};
+    draw::State batch_state_{};
     GLenum batch_mode_ = GL_TRIANGLES;
     std::uint64_t batches_ = 0;
 
-    raster::State applied_{};
+    draw::State applied_{};
     bool applied_valid_ = false;
-    const raster::Texture* bound_texture_ = nullptr;
-    std::unordered_map<const raster::Texture*, Gl_Texture> textures_;
+    const draw::Texture* bound_texture_ = nullptr;
+    std::unordered_map<const draw::Texture*, Gl_Texture> textures_;
     std::vector<std::uint8_t> pixels_;
 };
 

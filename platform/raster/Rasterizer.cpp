@@ -1,6 +1,6 @@
-#include "d3d9/D3D9Rasterizer.h"
+#include "raster/Rasterizer.h"
 
-#include "d3d9/D3D9Span.h"
+#include "raster/Span.h"
 
 #include <emmintrin.h>
 
@@ -16,11 +16,6 @@ namespace {
 
 // Vertex positions are snapped to 1/256 pixel before coverage is decided.
 constexpr double SUBPIXEL = 256.0;
-
-// Positions further out than this (2^21 pixels, far beyond the device's
-// guard band) would overflow the 64-bit edge arithmetic; such primitives are
-// dropped.
-constexpr float MAX_COORDINATE = 2097152.0f;
 
 // A double as a 64-bit integer, clamped to +-2^62 and NaN taken as 0: the
 // attributes of a thin enough triangle grow without bound, and converting a
@@ -332,26 +327,6 @@ int fast_blend(const State& s) {
 }
 
 }  // namespace
-
-namespace {
-
-template <bool TEX, bool LINEAR, bool ADD_OP, int BLEND, bool FLAT>
-struct Sse2_Rows {
-    static void draw(const Target& target, const Triangle& t, int row0, int row1) {
-        fast_rows<Span4<TEX, LINEAR, ADD_OP, BLEND, FLAT>>(target, t, row0, row1);
-    }
-};
-
-}  // namespace
-
-Rows_Fn pick_sse2_rows(bool tex, bool linear, bool add_op, int blend, bool flat) {
-    return pick_rows<Sse2_Rows>(tex, linear, add_op, blend, flat);
-}
-
-std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
-    return pack(div255(channel(a, 24) * channel(b, 24)), div255(channel(a, 16) * channel(b, 16)),
-                div255(channel(a, 8) * channel(b, 8)), div255(channel(a, 0) * channel(b, 0)));
-}
 
 std::uint32_t sample(const Texture& t, const State& s, Filter filter, double u, double v) {
     if (filter == Filter::POINT) {
@@ -708,12 +683,6 @@ void draw_line(const Target& target, const State& s, const Vertex& a, const Vert
         output_pixel(s, target.color + static_cast<std::size_t>(y) * target.pitch + x, zp,
                      combine(s, diffuse, texel), dz);
     }
-}
-
-bool drawable(const Vertex& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) &&
-           std::isfinite(v.u) && std::isfinite(v.v) && v.rhw > 0.0f && std::fabs(v.x) <= MAX_COORDINATE &&
-           std::fabs(v.y) <= MAX_COORDINATE;
 }
 
 }  // namespace raster

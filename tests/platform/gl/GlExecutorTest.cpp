@@ -197,7 +197,7 @@ std::uint32_t checker(UINT x, UINT y) {
     return result;
 }
 
-class D3D9GlExecutorTest : public ::testing::Test {
+class GlExecutorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window_ = make_window();
@@ -231,7 +231,7 @@ protected:
 };
 
 // The engine's four blend modes, over textured, filtered, wrapped, alpha-tested quads.
-TEST_F(D3D9GlExecutorTest, TexturedQuadsInEveryBlendModeAndFilterMatchTheSoftwareDevice) {
+TEST_F(GlExecutorTest, TexturedQuadsInEveryBlendModeAndFilterMatchTheSoftwareDevice) {
     struct Case {
         const char* name;
         DWORD src, dest, color_op;
@@ -284,7 +284,7 @@ TEST_F(D3D9GlExecutorTest, TexturedQuadsInEveryBlendModeAndFilterMatchTheSoftwar
 }
 
 // Gouraud colour, lines, depth with <=, a viewport and transformed vertices.
-TEST_F(D3D9GlExecutorTest, DepthLinesViewportsAndTransformedVerticesMatchTheSoftwareDevice) {
+TEST_F(GlExecutorTest, DepthLinesViewportsAndTransformedVerticesMatchTheSoftwareDevice) {
     both([](Device& d) {
         d.dev->SetTexture(0, nullptr);
         // Depth: the far quad drawn last is hidden where the near one lies.
@@ -337,7 +337,7 @@ TEST_F(D3D9GlExecutorTest, DepthLinesViewportsAndTransformedVerticesMatchTheSoft
 
 // Consecutive draws with the same state become one draw call; a texture or
 // state change, a texture lock and a readback hand the batch over.
-TEST_F(D3D9GlExecutorTest, DrawsWithTheSameStateGoToTheGpuAsOneDrawCall) {
+TEST_F(GlExecutorTest, DrawsWithTheSameStateGoToTheGpuAsOneDrawCall) {
     Device& d = *gl_;
     IDirect3DTexture9* a = make_texture(d.dev, 8, 8, [](UINT, UINT) { return 0xFFFF0000u; });
     IDirect3DTexture9* b = make_texture(d.dev, 8, 8, [](UINT, UINT) { return 0xFF0000FFu; });
@@ -395,7 +395,7 @@ TEST_F(D3D9GlExecutorTest, DrawsWithTheSameStateGoToTheGpuAsOneDrawCall) {
 
 // Loss and Reset, a texture released while its draws wait, a new one made in
 // its place, and a back buffer written from memory: the same on both.
-TEST_F(D3D9GlExecutorTest, ResetReleasedTexturesAndWrittenBackBuffersBehaveAlike) {
+TEST_F(GlExecutorTest, ResetReleasedTexturesAndWrittenBackBuffersBehaveAlike) {
     for (Device* d : {gl_.get(), sw_.get()}) {
         SCOPED_TRACE(d->executor());
         D3D9_SetDeviceLoss(d->dev, D3D9LossState::NOT_RESET);
@@ -433,7 +433,7 @@ TEST_F(D3D9GlExecutorTest, ResetReleasedTexturesAndWrittenBackBuffersBehaveAlike
 }
 
 // VEMO_RENDERER picks the executor; auto leaves a CPU OpenGL to the software device.
-TEST_F(D3D9GlExecutorTest, RendererChoice) {
+TEST_F(GlExecutorTest, RendererChoice) {
     D3D9ExecutorInfo info;
     ASSERT_TRUE(D3D9_GetExecutorInfo(gl_->dev, &info));
     EXPECT_FALSE(info.renderer.empty());

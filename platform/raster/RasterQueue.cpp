@@ -1,4 +1,4 @@
-#include "d3d9/D3D9RasterQueue.h"
+#include "raster/RasterQueue.h"
 
 #include <emmintrin.h>
 
