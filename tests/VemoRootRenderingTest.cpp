@@ -15,6 +15,7 @@
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
 #include "d3d9/D3D9.h"
+#include "d3d9/D3D9Testing.h"
 #include "headless/HeadlessDesktop.h"
 
 using namespace vemo;

@@ -9,8 +9,8 @@
 
 #include "d3d9/D3D9Types.h"
 
-// Exported from the engine library: games read input the Win32 way, and test
-// harnesses reach the device, the mixer and the desktop.
+// Exported from the engine library: games draw the Direct3D way, and
+// harnesses and tools read the back buffer.
 #pragma GCC visibility push(default)
 
 namespace vemo_platform {
@@ -114,7 +114,8 @@ public:
 // Null when SDKVersion is not D3D_SDK_VERSION.
 IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 
-// ---- Beyond Direct3D: hooks for the window backend, tests and tools ----
+// ---- Beyond Direct3D: what the window backend, harnesses and tools read ----
+// (The engine's own tests reach further, through D3D9Testing.h.)
 
 // The back buffer as the device holds it: 32-bit pixels 0xAARRGGBB, pitch in pixels.
 struct D3D9Frame {
@@ -133,34 +134,6 @@ bool D3D9_SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path);
 bool D3D9_WriteBackBuffer(IDirect3DDevice9* device, const std::uint32_t* pixels, UINT width, UINT height);
 // Number of successful Present calls.
 std::uint64_t D3D9_GetPresentCount(IDirect3DDevice9* device);
-
-// Device loss as Direct3D reports it: LOST makes Present and TestCooperativeLevel
-// report D3DERR_DEVICELOST and Reset fail with it; NOT_RESET makes
-// TestCooperativeLevel report D3DERR_DEVICENOTRESET until a Reset succeeds.
-enum class D3D9LossState { NONE, LOST, NOT_RESET };
-void D3D9_SetDeviceLoss(IDirect3DDevice9* device, D3D9LossState state);
-D3D9LossState D3D9_GetDeviceLoss(IDirect3DDevice9* device);
-
-// Calls that can be made to fail, for tests of their callers' error handling.
-enum class D3D9Fault {
-    CREATE_INTERFACE,
-    GET_DISPLAY_MODE,
-    CREATE_DEVICE,
-    CREATE_VERTEX_BUFFER,
-    CREATE_INDEX_BUFFER,
-    LOCK_INDEX_BUFFER,
-    TEST_COOPERATIVE_LEVEL,
-    RESET,
-    PRESENT,
-    COUNT
-};
-// Until cleared (D3D_OK), the call returns hr (null for CREATE_INTERFACE).
-void D3D9_SetFault(D3D9Fault call, HRESULT hr);
-void D3D9_ClearFaults();
-
-// When set, the device appends one line per call it receives, for example
-// "SetRenderState 20 2" or "DrawIndexedPrimitive 4 0 0 4 0 2". Null stops it.
-void D3D9_SetCallLog(IDirect3DDevice9* device, std::vector<std::string>* log);
 
 // What carries out the device's draws: "software" or "opengl", the renderer as
 // its driver names it, and the draw calls handed to the GPU so far.

@@ -23,6 +23,7 @@
 #include "VemoWindowEventUtilities.h"
 #include "Platform.h"
 #if !defined(_WIN32)
+#  include "d3d9/D3D9Testing.h"
 #  include "headless/HeadlessDesktop.h"
 #endif
 #include "stb_image_write.h"

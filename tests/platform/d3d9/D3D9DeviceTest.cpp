@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "d3d9/D3D9Testing.h"
 #include "support/BackBuffer.h"
 #include "support/D3D9Vertices.h"
 #include "support/DeviceWindow.h"
