@@ -4,28 +4,36 @@
 #include "VemoRenderSystem.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 
 namespace vemo {
 
 namespace {
 const char* const source_file = "src/VemoConfigXmlHandler";
+
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list. Any other element is the reader's own error.
+Xml_Format format(typeid(Config_Xml_Handler), "configuration file", true);
 }  // namespace
 
-const std::string Config_Xml_Handler::vemo_config_element_ = "VemoConfig";
-const std::string Config_Xml_Handler::vemo_root_element_ = "Root";
-const std::string Config_Xml_Handler::vemo_render_element_ = "Render";
-const std::string Config_Xml_Handler::vemo_sound_element_ = "Sound";
-const std::string Config_Xml_Handler::vemo_music_element_ = "Music";
-const std::string Config_Xml_Handler::fps_attribute_ = "Fps";
-const std::string Config_Xml_Handler::width_attribute_ = "Width";
-const std::string Config_Xml_Handler::height_attribute_ = "Height";
-const std::string Config_Xml_Handler::deactivated_attribute_ = "Deactivated";
-const std::string Config_Xml_Handler::hidemouse_attribute_ = "Hidemouse";
-const std::string Config_Xml_Handler::zbuffer_attribute_ = "Zbuffer";
-const std::string Config_Xml_Handler::texturefilter_attribute_ = "TextureFilter";
-const std::string Config_Xml_Handler::caption_attribute_ = "Caption";
-const std::string Config_Xml_Handler::value_attribute_ = "Value";
-const std::string Config_Xml_Handler::enable_attribute_ = "Enable";
+const std::string Config_Xml_Handler::vemo_config_element_ = format.element("VemoConfig");
+const std::string Config_Xml_Handler::vemo_root_element_ = format.element("Root");
+const std::string Config_Xml_Handler::vemo_render_element_ = format.element("Render");
+const std::string Config_Xml_Handler::vemo_sound_element_ = format.element("Sound");
+const std::string Config_Xml_Handler::vemo_music_element_ = format.element("Music");
+const std::string Config_Xml_Handler::fps_attribute_ = format.attribute("Fps", {vemo_root_element_});
+const std::string Config_Xml_Handler::width_attribute_ = format.attribute("Width", {vemo_render_element_});
+const std::string Config_Xml_Handler::height_attribute_ = format.attribute("Height", {vemo_render_element_});
+const std::string Config_Xml_Handler::deactivated_attribute_ = format.attribute("Deactivated", {vemo_render_element_});
+const std::string Config_Xml_Handler::hidemouse_attribute_ = format.attribute("Hidemouse", {vemo_render_element_});
+const std::string Config_Xml_Handler::zbuffer_attribute_ = format.attribute("Zbuffer", {vemo_render_element_});
+const std::string Config_Xml_Handler::texturefilter_attribute_ =
+    format.attribute("TextureFilter", {vemo_render_element_});
+const std::string Config_Xml_Handler::caption_attribute_ = format.attribute("Caption", {vemo_render_element_});
+const std::string Config_Xml_Handler::value_attribute_ =
+    format.attribute("Value", {vemo_sound_element_, vemo_music_element_});
+const std::string Config_Xml_Handler::enable_attribute_ =
+    format.attribute("Enable", {vemo_sound_element_, vemo_music_element_});
 
 Config_Xml_Handler::~Config_Xml_Handler() = default;
 

@@ -9,61 +9,30 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <typeinfo>
+#include <utility>
 
 #include "VemoConfigXmlHandler.h"
 #include "VemoDefualtResourceProvider.h"
-#include "VemoDsoundXmlHandler.h"
-#include "VemoFigureXmlHandler.h"
-#include "VemoFmodMusicXmlHandler.h"
 #include "VemoFontXmlHandler.h"
 #include "VemoImagesetXmlHandler.h"
 #include "VemoLog.h"
 #include "VemoRenderTexture.h"
 #include "VemoRoot.h"
 #include "VemoSize.h"
+#include "VemoXmlFormat.h"
 
 namespace vemo {
 
 namespace {
 
-// What a definition file may hold: its elements and each one's attributes.
-struct Element_Rule {
-    const char* element;
-    std::vector<const char*> attributes;
-};
-
-struct File_Kind {
-    const char* what;  // "configuration file", "imageset file", ...
-    std::vector<Element_Rule> rules;
-    bool unknown_elements_are_errors;  // the reader throws for them itself
-};
-
-const File_Kind config_kind{"configuration file",
-                            {{"VemoConfig", {}},
-                             {"Root", {"Fps"}},
-                             {"Render", {"Width", "Height", "Deactivated", "Hidemouse", "Zbuffer", "TextureFilter",
-                                         "Caption"}},
-                             {"Sound", {"Value", "Enable"}},
-                             {"Music", {"Value", "Enable"}}},
-                            true};
-const File_Kind imageset_kind{"imageset file",
-                              {{"Imageset", {"Name", "Imagefile", "NativeHorzRes", "NativeVertRes"}},
-                               {"Image", {"Name", "XPos", "YPos", "Width", "Height"}}},
-                              false};
-const File_Kind figure_kind{"figure file",
-                            {{"Figure", {"Name", "Width", "Height"}},
-                             {"Plate", {"Name", "Value"}},
-                             {"Animation", {"Name", "Duration", "Count"}},
-                             {"KeyFrame", {"Value", "Time"}}},
-                            false};
-const File_Kind font_kind{"font file", {{"Font", {"Name", "Type", "Width", "Height"}}, {"Letter", {"Codepoint", "Value"}}},
-                          false};
-const File_Kind sound_kind{"sound file", {{"Sound", {"Name", "Soundfile"}}}, false};
-const File_Kind music_kind{"music file", {{"Music", {"Name", "Musicfile"}}}, false};
-
 struct Open_File {
-    const File_Kind* kind;  // null: a reader of the game's own, not checked
+    const Xml_Format* format;  // null: a reader of the game's own, not checked
     std::string description;
+    std::map<std::string, int> shown;  // each warning shown, how often
+    int shown_total = 0;
+    long long repeats_held_back = 0;  // of a warning shown as often as allowed
+    long long others_held_back = 0;   // not shown at all: the file had its share
 };
 
 struct State {
@@ -77,19 +46,9 @@ State& state() {
     return s;
 }
 
-const File_Kind* kind_of(const Xml_Handler& handler) {
-    if (dynamic_cast<const Config_Xml_Handler*>(&handler)) return &config_kind;
-    if (dynamic_cast<const Imageset_Xml_Handler*>(&handler)) return &imageset_kind;
-    if (dynamic_cast<const Figure_Xml_Handler*>(&handler)) return &figure_kind;
-    if (dynamic_cast<const Font_Xml_Handler*>(&handler)) return &font_kind;
-    if (dynamic_cast<const DSound_Xml_Handler*>(&handler)) return &sound_kind;
-    if (dynamic_cast<const Fmod_Music_Xml_Handler*>(&handler)) return &music_kind;
-    return nullptr;
-}
-
-std::string join(const std::vector<const char*>& names) {
+std::string join(const std::vector<std::string>& names) {
     std::string out;
-    for (const char* n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out.empty() ? "none" : out;
 }
 
@@ -99,13 +58,13 @@ std::string lower(std::string s) {
 }
 
 // A known name that differs from name only in letter case, or empty.
-std::string same_but_case(const std::string& name, const std::vector<const char*>& known) {
-    for (const char* k : known)
+std::string same_but_case(const std::string& name, const std::vector<std::string>& known) {
+    for (const std::string& k : known)
         if (lower(k) == lower(name)) return k;
     return std::string();
 }
 
-const std::string* find_attribute(const Diagnostics::Attribute_List& attributes, const char* name) {
+const std::string* find_attribute(const Diagnostics::Attribute_List& attributes, const std::string& name) {
     for (const auto& a : attributes)
         if (a.first == name) return &a.second;
     return nullptr;
@@ -140,27 +99,53 @@ std::string number_text(float value) {
 
 std::string size_text(float width, float height) { return number_text(width) + " x " + number_text(height); }
 
+bool reads(const Open_File& file, const std::type_info& reader) { return file.format == Xml_Format::of(reader); }
+
 // Element-specific traps: attributes the reader accepts whose values do not work.
-void check_values(const Open_File& file, const std::string& name, const Diagnostics::Attribute_List& attributes) {
-    if (file.kind == &imageset_kind && name == "Imageset") {
-        const std::string* w = find_attribute(attributes, "NativeHorzRes");
-        const std::string* h = find_attribute(attributes, "NativeVertRes");
+void check_values(const Open_File& file, const std::string& name, const Diagnostics::Attribute_List& attributes,
+                  std::vector<std::string>& warnings) {
+    if (reads(file, typeid(Imageset_Xml_Handler)) && name == Imageset_Xml_Handler::imageset_element_) {
+        const std::string* w = find_attribute(attributes, Imageset_Xml_Handler::imageset_nativehorzres_attribute);
+        const std::string* h = find_attribute(attributes, Imageset_Xml_Handler::imageset_nativevertres_attribute);
         if (leading_integer(w) <= 0 || leading_integer(h) <= 0) {
             const bool absent = w == nullptr || h == nullptr;
-            Log::warn(file.description + ": the Imageset element " +
-                      (absent ? "has no NativeHorzRes or no NativeVertRes" : "has a native size of zero") +
-                      ", so its images cannot be mapped onto the texture and draw nothing useful. Set "
-                      "NativeHorzRes and NativeVertRes to the texture's size in pixels (the picture's size "
-                      "rounded up to powers of two).");
+            warnings.push_back(file.description + ": the Imageset element " +
+                               (absent ? "has no NativeHorzRes or no NativeVertRes" : "has a native size of zero") +
+                               ", so its images cannot be mapped onto the texture and draw nothing useful. Set "
+                               "NativeHorzRes and NativeVertRes to the texture's size in pixels (the picture's size "
+                               "rounded up to powers of two).");
         }
-    } else if (file.kind == &font_kind && name == "Font") {
-        const std::string* type = find_attribute(attributes, "Type");
+    } else if (reads(file, typeid(Font_Xml_Handler)) && name == Font_Xml_Handler::font_element_) {
+        const std::string* type = find_attribute(attributes, Font_Xml_Handler::font_type_attribute);
         if (type == nullptr || *type != "Pixmap") {
-            Log::warn(file.description + ": the Font element's Type is " +
-                      (type == nullptr ? std::string("missing") : "\"" + *type + "\"") +
-                      ": only Type=\"Pixmap\" (exactly so) makes a font, so this file defines none.");
+            warnings.push_back(file.description + ": the Font element's Type is " +
+                               (type == nullptr ? std::string("missing") : "\"" + *type + "\"") +
+                               ": only Type=\"Pixmap\" (exactly so) makes a font, so this file defines none.");
         }
     }
+}
+
+// The warnings of one element, through the bounds of the file being read.
+void report(const std::vector<std::string>& warnings) {
+    std::vector<const std::string*> shown;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (state().files.empty()) return;
+        Open_File& file = state().files.back();
+        for (const std::string& w : warnings) {
+            auto it = file.shown.find(w);
+            if (it != file.shown.end() && it->second >= Diagnostics::same_warning_limit) {
+                ++file.repeats_held_back;
+            } else if (file.shown_total >= Diagnostics::file_warning_limit) {
+                ++(it == file.shown.end() ? file.others_held_back : file.repeats_held_back);
+            } else {
+                ++file.shown[w];
+                ++file.shown_total;
+                shown.push_back(&w);
+            }
+        }
+    }
+    for (const std::string* w : shown) Log::warn(*w);
 }
 
 }  // namespace
@@ -213,15 +198,34 @@ void Diagnostics::group_declared(const std::string& group, const std::string& di
 }
 
 void Diagnostics::begin_file(const Xml_Handler& handler, const std::string& filename, const std::string& group) {
-    const File_Kind* kind = kind_of(handler);
-    const std::string description = describe_file(filename, group);
+    Open_File file;
+    file.format = Xml_Format::of(handler);
+    file.description = describe_file(filename, group);
     std::lock_guard<std::mutex> lock(state().mutex);
-    state().files.push_back(Open_File{kind, description});
+    state().files.push_back(std::move(file));
 }
 
 void Diagnostics::end_file() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (!state().files.empty()) state().files.pop_back();
+    Open_File file;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (state().files.empty()) return;
+        file = std::move(state().files.back());
+        state().files.pop_back();
+    }
+    const long long held_back = file.repeats_held_back + file.others_held_back;
+    if (held_back == 0) return;
+    std::string parts;
+    if (file.repeats_held_back > 0) parts = std::to_string(file.repeats_held_back) + " repeat the warnings above";
+    if (file.others_held_back > 0)
+        parts += (parts.empty() ? "" : ", ") + std::to_string(file.others_held_back) + " are new";
+    try {
+        Log::warn(file.description + ": " + std::to_string(held_back) + " more warnings were not shown (" + parts +
+                  "): a file shows each warning at most " + std::to_string(same_warning_limit) + " times and at most " +
+                  std::to_string(file_warning_limit) + " warnings in all.");
+    } catch (...) {
+        // Called as the parse ends, on its error paths too: a sink's failure must not replace the parse's.
+    }
 }
 
 void Diagnostics::element(const std::string& name, const Attribute_List& attributes) {
@@ -230,39 +234,39 @@ void Diagnostics::element(const std::string& name, const Attribute_List& attribu
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (state().files.empty()) return;
-        file = state().files.back();
+        file.format = state().files.back().format;
+        file.description = state().files.back().description;
     }
-    if (file.kind == nullptr) return;
-    const Element_Rule* rule = nullptr;
-    std::vector<const char*> element_names;
-    for (const Element_Rule& r : file.kind->rules) {
-        element_names.push_back(r.element);
-        if (name == r.element) rule = &r;
-    }
+    if (file.format == nullptr) return;
+    std::vector<std::string> warnings;
+    const Xml_Format::Element* rule = file.format->find(name);
     if (rule == nullptr) {
-        if (file.kind->unknown_elements_are_errors) return;  // the reader's own error says it
+        if (file.format->reader_refuses_unknown_elements()) return;  // the reader's own error says it
+        std::vector<std::string> element_names;
+        for (const Xml_Format::Element& e : file.format->elements()) element_names.push_back(e.name);
         const std::string near = same_but_case(name, element_names);
-        Log::warn(file.description + ": unknown element <" + name + "> is ignored" +
-                  (near.empty() ? "" : " (names are case-sensitive: did you mean <" + near + ">?)") + "; a " +
-                  file.kind->what + " knows " + join(element_names) + ".");
+        warnings.push_back(file.description + ": unknown element <" + name + "> is ignored" +
+                           (near.empty() ? "" : " (names are case-sensitive: did you mean <" + near + ">?)") + "; a " +
+                           file.format->what() + " knows " + join(element_names) + ".");
+        report(warnings);
         return;
     }
     for (const auto& attribute : attributes) {
-        bool known = false;
-        for (const char* k : rule->attributes) known = known || attribute.first == k;
-        if (known) continue;
+        const std::vector<std::string>& known = rule->attributes;
+        if (std::find(known.begin(), known.end(), attribute.first) != known.end()) continue;
         std::string hint;
-        const std::string near = same_but_case(attribute.first, rule->attributes);
+        const std::string near = same_but_case(attribute.first, known);
         if (!near.empty()) {
             hint = " (names are case-sensitive: did you mean " + near + "?)";
-        } else if (file.kind == &config_kind && attribute.first == "FullScreen") {
+        } else if (reads(file, typeid(Config_Xml_Handler)) && attribute.first == "FullScreen") {
             hint = " (full screen cannot be set from the configuration file: call "
                    "set_config_options(\"FullScreen\", \"true\") on the render system before initialise)";
         }
-        Log::warn(file.description + ": <" + name + "> has an unknown attribute " + attribute.first +
-                  ", which is ignored" + hint + "; it knows " + join(rule->attributes) + ".");
+        warnings.push_back(file.description + ": <" + name + "> has an unknown attribute " + attribute.first +
+                           ", which is ignored" + hint + "; it knows " + join(known) + ".");
     }
-    check_values(file, name, attributes);
+    check_values(file, name, attributes, warnings);
+    report(warnings);
 }
 
 void Diagnostics::fps_value(const std::string& value) {

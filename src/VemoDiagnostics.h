@@ -18,6 +18,12 @@ class Diagnostics {
 public:
     typedef std::vector<std::pair<std::string, std::string>> Attribute_List;
 
+    // One file shows a warning at most this often, and at most this many
+    // warnings in all: a file of half a million unknown elements would
+    // otherwise write as many lines. What is held back is counted in one line.
+    static constexpr int same_warning_limit = 3;
+    static constexpr int file_warning_limit = 20;
+
     // Whether any check would report (the log is not off).
     static bool active();
 
@@ -27,6 +33,8 @@ public:
 
     // The parser module brackets each file it reads and shows each element
     // (name and attributes in document order) before the handler sees it.
+    // The names a file may hold are those of its reader's Xml_Format. One file
+    // repeats a warning only a few times; end_file counts what was held back.
     static void begin_file(const Xml_Handler& handler, const std::string& filename, const std::string& group);
     static void end_file();
     static void element(const std::string& name, const Attribute_List& attributes);

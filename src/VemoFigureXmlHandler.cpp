@@ -5,28 +5,33 @@
 #include "VemoFigure.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 #include "VemoXmlParser.h"
 
 namespace vemo {
 
 namespace {
 const char* const source_file = "src/VemoFigureXmlHandler";
+
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list.
+Xml_Format format(typeid(Figure_Xml_Handler), "figure file");
 }
 
-const std::string Figure_Xml_Handler::figure_element_("Figure");
-const std::string Figure_Xml_Handler::plate_element_("Plate");
-const std::string Figure_Xml_Handler::animation_element_("Animation");
-const std::string Figure_Xml_Handler::keyframe_element_("KeyFrame");
-const std::string Figure_Xml_Handler::figure_name_attribute("Name");
-const std::string Figure_Xml_Handler::figure_width_attribute("Width");
-const std::string Figure_Xml_Handler::figure_height_attribute("Height");
-const std::string Figure_Xml_Handler::plate_name_attribute("Name");
-const std::string Figure_Xml_Handler::plate_value_attribute("Value");
-const std::string Figure_Xml_Handler::animation_name_attribute("Name");
-const std::string Figure_Xml_Handler::animation_duration_attribute("Duration");
-const std::string Figure_Xml_Handler::animation_count_attribute("Count");
-const std::string Figure_Xml_Handler::keyframe_value_attribute("Value");
-const std::string Figure_Xml_Handler::keyframe_time_attribute("Time");
+const std::string Figure_Xml_Handler::figure_element_ = format.element("Figure");
+const std::string Figure_Xml_Handler::plate_element_ = format.element("Plate");
+const std::string Figure_Xml_Handler::animation_element_ = format.element("Animation");
+const std::string Figure_Xml_Handler::keyframe_element_ = format.element("KeyFrame");
+const std::string Figure_Xml_Handler::figure_name_attribute = format.attribute("Name", {figure_element_});
+const std::string Figure_Xml_Handler::figure_width_attribute = format.attribute("Width", {figure_element_});
+const std::string Figure_Xml_Handler::figure_height_attribute = format.attribute("Height", {figure_element_});
+const std::string Figure_Xml_Handler::plate_name_attribute = format.attribute("Name", {plate_element_});
+const std::string Figure_Xml_Handler::plate_value_attribute = format.attribute("Value", {plate_element_});
+const std::string Figure_Xml_Handler::animation_name_attribute = format.attribute("Name", {animation_element_});
+const std::string Figure_Xml_Handler::animation_duration_attribute = format.attribute("Duration", {animation_element_});
+const std::string Figure_Xml_Handler::animation_count_attribute = format.attribute("Count", {animation_element_});
+const std::string Figure_Xml_Handler::keyframe_value_attribute = format.attribute("Value", {keyframe_element_});
+const std::string Figure_Xml_Handler::keyframe_time_attribute = format.attribute("Time", {keyframe_element_});
 
 Figure_Xml_Handler::Figure_Xml_Handler(const std::string& filename, const std::string& resource_group)
     : figure_(nullptr), animation_(nullptr), resource_group_(resource_group) {

@@ -4,22 +4,27 @@
 #include "VemoImageFont.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 #include "VemoXmlParser.h"
 
 namespace vemo {
 
 namespace {
 const char* const source_file = "src/VemoFontXmlHandler";
+
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list.
+Xml_Format format(typeid(Font_Xml_Handler), "font file");
 }
 
-const std::string Font_Xml_Handler::font_element_("Font");
-const std::string Font_Xml_Handler::letter_element_("Letter");
-const std::string Font_Xml_Handler::font_name_attribute("Name");
-const std::string Font_Xml_Handler::font_type_attribute("Type");
-const std::string Font_Xml_Handler::font_width_attribute("Width");
-const std::string Font_Xml_Handler::font_height_attribute("Height");
-const std::string Font_Xml_Handler::letter_codepoint_attribute("Codepoint");
-const std::string Font_Xml_Handler::letter_value_attribute("Value");
+const std::string Font_Xml_Handler::font_element_ = format.element("Font");
+const std::string Font_Xml_Handler::letter_element_ = format.element("Letter");
+const std::string Font_Xml_Handler::font_name_attribute = format.attribute("Name", {font_element_});
+const std::string Font_Xml_Handler::font_type_attribute = format.attribute("Type", {font_element_});
+const std::string Font_Xml_Handler::font_width_attribute = format.attribute("Width", {font_element_});
+const std::string Font_Xml_Handler::font_height_attribute = format.attribute("Height", {font_element_});
+const std::string Font_Xml_Handler::letter_codepoint_attribute = format.attribute("Codepoint", {letter_element_});
+const std::string Font_Xml_Handler::letter_value_attribute = format.attribute("Value", {letter_element_});
 
 Font_Xml_Handler::Font_Xml_Handler(const std::string& filename, const std::string& resource_group)
     : font_(nullptr), resource_group_(resource_group) {

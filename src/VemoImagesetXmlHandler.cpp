@@ -4,25 +4,33 @@
 #include "VemoImageset.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 #include "VemoXmlParser.h"
 
 namespace vemo {
 
 namespace {
 const char* const source_file = "src/VemoImagesetXmlHandler";
+
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list.
+Xml_Format format(typeid(Imageset_Xml_Handler), "imageset file");
 }
 
-const std::string Imageset_Xml_Handler::imageset_element_("Imageset");
-const std::string Imageset_Xml_Handler::image_element_("Image");
-const std::string Imageset_Xml_Handler::imageset_name_attribute("Name");
-const std::string Imageset_Xml_Handler::imageset_imagefile_attribute("Imagefile");
-const std::string Imageset_Xml_Handler::imageset_nativehorzres_attribute("NativeHorzRes");
-const std::string Imageset_Xml_Handler::imageset_nativevertres_attribute("NativeVertRes");
-const std::string Imageset_Xml_Handler::image_name_attribute("Name");
-const std::string Imageset_Xml_Handler::image_xpos_attribute("XPos");
-const std::string Imageset_Xml_Handler::image_ypos_attribute("YPos");
-const std::string Imageset_Xml_Handler::image_width_attribute("Width");
-const std::string Imageset_Xml_Handler::image_height_attribute("Height");
+const std::string Imageset_Xml_Handler::imageset_element_ = format.element("Imageset");
+const std::string Imageset_Xml_Handler::image_element_ = format.element("Image");
+const std::string Imageset_Xml_Handler::imageset_name_attribute = format.attribute("Name", {imageset_element_});
+const std::string Imageset_Xml_Handler::imageset_imagefile_attribute =
+    format.attribute("Imagefile", {imageset_element_});
+const std::string Imageset_Xml_Handler::imageset_nativehorzres_attribute =
+    format.attribute("NativeHorzRes", {imageset_element_});
+const std::string Imageset_Xml_Handler::imageset_nativevertres_attribute =
+    format.attribute("NativeVertRes", {imageset_element_});
+const std::string Imageset_Xml_Handler::image_name_attribute = format.attribute("Name", {image_element_});
+const std::string Imageset_Xml_Handler::image_xpos_attribute = format.attribute("XPos", {image_element_});
+const std::string Imageset_Xml_Handler::image_ypos_attribute = format.attribute("YPos", {image_element_});
+const std::string Imageset_Xml_Handler::image_width_attribute = format.attribute("Width", {image_element_});
+const std::string Imageset_Xml_Handler::image_height_attribute = format.attribute("Height", {image_element_});
 
 Imageset_Xml_Handler::Imageset_Xml_Handler(const std::string& filename,
                                            const std::string& resource_group)

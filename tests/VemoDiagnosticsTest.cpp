@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VemoDiagnostics.h"
 #include "VemoException.h"
 #include "VemoFigureManager.h"
 #include "VemoImage.h"
@@ -16,6 +17,9 @@
 #include "VemoResourceGroupManager.h"
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
+#include "VemoXmlFormat.h"
+#include "VemoXmlHandler.h"
+#include "VemoXmlParser.h"
 #include "support/Desktop.h"
 #include "stb_image_write.h"
 #include "support/LogCapture.h"
@@ -243,4 +247,118 @@ TEST_F(Diagnostics_Test, NothingIsSaidWhenTheLogIsOff) {
     root.set_config_options("Fps", "many");
     EXPECT_TRUE(log.warnings.empty()) << log.text();
     EXPECT_TRUE(log.infos.empty());
+}
+
+// The warnings know a reader's names from the reader's own format and nowhere
+// else: a reader the engine has never heard of is checked like its own, and
+// one line more in its names silences the warning.
+TEST_F(Diagnostics_Test, AReadersFormatIsTheOnlyListOfItsNames) {
+    struct Probe_Reader : Xml_Handler {};
+    Xml_Format format(typeid(Probe_Reader), "probe file");
+    const std::string probe_element = format.element("Probe");
+    format.attribute("Alpha", {probe_element});
+    write_file(dir / "p.probe", "<Probe Alpha=\"1\" Beta=\"2\"><probe/></Probe>");
+    Root root("no-such-config.cfg");
+    Resource_Group_Manager::singleton()->declare_resource_group("G", dir.string());
+    auto read = [&] {
+        vemo_test::Log_Capture log;
+        Probe_Reader reader;
+        root.xml_parser()->parse_xml_file(reader, "p.probe", "G");
+        return log.warnings;
+    };
+    std::vector<std::string> warnings = read();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(mentions(warnings[0], "<Probe> has an unknown attribute Beta, which is ignored; it knows Alpha."))
+        << warnings[0];
+    EXPECT_TRUE(mentions(warnings[1],
+                         "unknown element <probe> is ignored (names are case-sensitive: did you mean "
+                         "<Probe>?); a probe file knows Probe."))
+        << warnings[1];
+
+    format.attribute("Beta", {probe_element});
+    warnings = read();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(mentions(warnings[0], "<probe>")) << warnings[0];
+
+    format.element("probe");
+    EXPECT_TRUE(read().empty());
+    // A reader without a format, a game's own, is not checked.
+    struct Unchecked_Reader : Xml_Handler {};
+    vemo_test::Log_Capture log;
+    Unchecked_Reader unchecked;
+    root.xml_parser()->parse_xml_file(unchecked, "p.probe", "G");
+    EXPECT_TRUE(log.warnings.empty()) << log.text();
+}
+
+// A file that repeats a mistake thousands of times writes a few lines, not
+// thousands: each warning at most a few times, a few dozen at most, then one
+// line that counts the rest.
+TEST_F(Diagnostics_Test, OneFileRepeatsAWarningOnlyAFewTimesAndCountsTheRest) {
+    // The counts below are worked out for these bounds.
+    static_assert(Diagnostics::same_warning_limit == 3 && Diagnostics::file_warning_limit == 20, "");
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    auto numbered = [](const std::string& prefix, int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i) out += "<" + prefix + std::to_string(i) + "/>";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string body;                // inside the Figure element
+        std::vector<std::string> shown;  // a part of each warning shown, in order
+        std::string count;               // what the count line says of them; empty: no count line
+    };
+    const std::string plates = "unknown element <Plates>";
+    const std::string count_typo = "unknown attribute Cout,";
+    const std::vector<std::string> twenty_new = [&] {
+        std::vector<std::string> v;
+        for (int i = 0; i < 20; ++i) v.push_back("unknown element <P" + std::to_string(i) + ">");
+        return v;
+    }();
+    const Case cases[] = {
+        {"a few repeats are all shown", repeat("<Plates/>", 3), {plates, plates, plates}, ""},
+        {"thousands of one mistake",
+         repeat("<Plates/>", 5000),
+         {plates, plates, plates},
+         "4997 more warnings were not shown (4997 repeat the warnings above)"},
+        {"two mistakes stay apart",
+         repeat("<Plates/><Animation Name=\"a\" Cout=\"2\"/>", 1000),
+         {plates, count_typo, plates, count_typo, plates, count_typo},
+         "1994 more warnings were not shown (1994 repeat the warnings above)"},
+        {"thousands of different mistakes", numbered("P", 0, 5000), twenty_new,
+         "4980 more warnings were not shown (4980 are new)"},
+        {"repeats and new ones after the file's twenty",
+         numbered("P", 1, 20) + repeat("<P1/>", 10) + numbered("Q", 0, 5),
+         [&] {
+             std::vector<std::string> v(twenty_new.begin() + 1, twenty_new.end());
+             v.push_back("unknown element <P1>");
+             return v;
+         }(),
+         "14 more warnings were not shown (9 repeat the warnings above, 5 are new)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path group_dir = dir / std::to_string(&c - cases);
+        std::filesystem::create_directories(group_dir);
+        write_file(group_dir / "a.figure", "<Figure Name=\"F\" Width=\"8\" Height=\"8\">" + c.body + "</Figure>");
+        // Twice: the bound is the file's, each reading starts afresh.
+        for (int reading = 0; reading < 2; ++reading) {
+            Root root("no-such-config.cfg");
+            Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
+            vemo_test::Log_Capture log;
+            groups->declare_resource_group("G", group_dir.string());
+            groups->initialise_resource_group("G");
+            EXPECT_EQ(groups->number_resource("G"), 1) << "the figure is read as without the log";
+            const std::vector<std::string>& w = log.warnings;
+            ASSERT_EQ(w.size(), c.shown.size() + (c.count.empty() ? 0 : 1)) << log.text();
+            for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_TRUE(mentions(w[i], c.shown[i])) << w[i];
+            if (c.count.empty()) continue;
+            EXPECT_EQ(w.back(), (group_dir / "a.figure").string() + ": " + c.count +
+                                    ": a file shows each warning at most 3 times and at most 20 warnings in all.");
+        }
+    }
 }

@@ -3,13 +3,20 @@
 #include "VemoDsound.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 #include "VemoXmlParser.h"
 
 namespace vemo {
 
-const std::string DSound_Xml_Handler::sound_element_ = "Sound";
-const std::string DSound_Xml_Handler::sound_name_attribute = "Name";
-const std::string DSound_Xml_Handler::sound_soundfile_attribute = "Soundfile";
+namespace {
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list.
+Xml_Format format(typeid(DSound_Xml_Handler), "sound file");
+}  // namespace
+
+const std::string DSound_Xml_Handler::sound_element_ = format.element("Sound");
+const std::string DSound_Xml_Handler::sound_name_attribute = format.attribute("Name", {sound_element_});
+const std::string DSound_Xml_Handler::sound_soundfile_attribute = format.attribute("Soundfile", {sound_element_});
 
 DSound_Xml_Handler::DSound_Xml_Handler(const std::string& filename, const std::string& resource_group,
                                        DSound_Manager* manager)

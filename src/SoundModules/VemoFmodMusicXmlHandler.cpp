@@ -3,13 +3,20 @@
 #include "VemoFmodMusic.h"
 #include "VemoRoot.h"
 #include "VemoXmlAttributes.h"
+#include "VemoXmlFormat.h"
 #include "VemoXmlParser.h"
 
 namespace vemo {
 
-const std::string Fmod_Music_Xml_Handler::music_element_ = "Music";
-const std::string Fmod_Music_Xml_Handler::music_name_attribute = "Name";
-const std::string Fmod_Music_Xml_Handler::music_musicfile_attribute = "Musicfile";
+namespace {
+// Every name this reader knows, named once: the warnings about unknown
+// names read the same list.
+Xml_Format format(typeid(Fmod_Music_Xml_Handler), "music file");
+}  // namespace
+
+const std::string Fmod_Music_Xml_Handler::music_element_ = format.element("Music");
+const std::string Fmod_Music_Xml_Handler::music_name_attribute = format.attribute("Name", {music_element_});
+const std::string Fmod_Music_Xml_Handler::music_musicfile_attribute = format.attribute("Musicfile", {music_element_});
 
 int Fmod_Music_Xml_Handler::next_number_ = 0;
 

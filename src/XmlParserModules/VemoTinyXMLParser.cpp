@@ -19,11 +19,6 @@ namespace vemo {
 namespace {
 const char* const source_file = "src/XmlParserModules/VemoTinyXMLParser";
 
-// TinyXML parses, and frees, nested elements recursively, so a document nested
-// deeply enough overflows the stack; it checks each attribute of an element
-// against all earlier ones; its tree takes about 200 bytes a node. No
-// definition file comes near these limits.
-const TinyXml_Scanner::Limits limits = {1024, 1024, 500000};
 // Names the file being read in the engine's warnings while it is read.
 struct File_Scope {
     File_Scope(const Xml_Handler& handler, const std::string& filename, const std::string& group) {
@@ -58,7 +53,8 @@ void TinyXml_Parser::parse_xml_file(Xml_Handler& handler, const std::string& fil
         std::memset(buffer.get() + size + 1, 0, 4);
 
         TiXmlDocument document;
-        if (TinyXml_Scanner::scan(buffer.get(), limits).over_limit || document.Parse(buffer.get()) == nullptr) {
+        if (TinyXml_Scanner::scan(buffer.get(), xml_file_limits).over_limit ||
+            document.Parse(buffer.get()) == nullptr) {
             throw xml_error(filename + " an error occurred while parsing the xml document ", __LINE__,
                             source_file);
         }

@@ -27,4 +27,11 @@ public:
     static Result scan(const char* text, const Limits& limits);
 };
 
+// What the engine's parser module lets through, in every XML file it reads.
+// TinyXML parses, and frees, nested elements recursively, so a document nested
+// deeply enough overflows the stack; it checks each attribute of an element
+// against all earlier ones; its tree takes about 200 bytes a node. No
+// definition file comes near these limits. docs/file-formats.md lists them.
+constexpr TinyXml_Scanner::Limits xml_file_limits = {1024, 1024, 500000};
+
 }  // namespace vemo
