@@ -22,9 +22,7 @@
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
 #include "Platform.h"
-#if !defined(_WIN32)
-#  include "headless/HeadlessDesktop.h"
-#endif
+#include "support/PlatformHooks.h"
 #include "stb_image_write.h"
 #include "support/BackBuffer.h"
 #include "support/GoldenImage.h"
@@ -77,9 +75,9 @@ std::vector<std::uint32_t> test_texels() {
 class RenderSystemD3d9Test : public ::testing::Test {
 protected:
     void SetUp() override {
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         ASSERT_TRUE(headless::in_use());
-        headless::reset();
+        headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
         // A directory of this test's own: CTest runs the tests side by side.
@@ -90,7 +88,7 @@ protected:
         rs_ = static_cast<Render_System_D3d9*>(root_->render_system());
     }
     void TearDown() override {
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         D3D9_ClearFaults();
         if (rs_ && rs_->device()) D3D9_SetCallLog(rs_->device(), nullptr);
 #endif
@@ -98,8 +96,8 @@ protected:
         // The renderer leaves its textures to their owners: here, the test.
         if (rs_) rs_->destroy_all_textures();
         root_.reset();
-#if !defined(_WIN32)
-        headless::reset();
+#if VEMO_PLATFORM_HOOKS
+        headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
     }
@@ -108,7 +106,7 @@ protected:
         rs_->set_config_options("Height", std::to_string(h));
         ASSERT_NE(root_->initialise("renderer test"), nullptr);
     }
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     void log_calls() {
         log_.clear();
         D3D9_SetCallLog(rs_->device(), &log_);
@@ -190,7 +188,7 @@ TEST_F(RenderSystemD3d9Test, InitialiseMakesWindowDeviceAndDefaultMatrices) {
     rs_->end_scene();
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -242,7 +240,7 @@ TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, EveryFrameStartsFromBlendTwoAndNoTexture) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -331,7 +329,7 @@ TEST_F(RenderSystemD3d9Test, BadImageThrowsAtEveryBindUntilItDecodes) {
     EXPECT_THROW(rs_->create_texture("missing.png", "G"), base_error);
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
     open();
     Sleep_Recorder clock;
@@ -361,7 +359,7 @@ TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
     open();
     auto* window = static_cast<Render_Window_D3d9*>(root_->render_window());
@@ -380,7 +378,7 @@ TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
     const struct {
         D3D9Fault fault;
@@ -416,7 +414,7 @@ TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, FrameFailuresBecomeRenderErrors) {
     open();
     ASSERT_TRUE(rs_->begin_scene());
