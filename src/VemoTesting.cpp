@@ -163,7 +163,7 @@ void type_text(Render_Window* window, const std::string& utf8) {
     if (!ok) fail("type_text: the text is not UTF-8", __LINE__);
     for (char16_t unit : units) {
 #if defined(_WIN32)
-        PostMessageW(hwnd, WM_CHAR, static_cast<WPARAM>(unit), 1);
+        PostMessageA(hwnd, WM_CHAR, static_cast<WPARAM>(unit), 1);  // the engine's window is an ANSI one
 #else
         input::character(hwnd, unit);
 #endif

@@ -11,8 +11,6 @@
 
 namespace vemo_platform {
 
-namespace user32 {
-
 namespace {
 
 std::string class_key(LPCSTR name) {
@@ -22,8 +20,6 @@ std::string class_key(LPCSTR name) {
 }
 
 }  // namespace
-
-}  // namespace user32
 
 using namespace user32;
 
