@@ -100,6 +100,7 @@
 #include "VemoSoundInstance.h"
 #include "VemoSoundManager.h"
 #include "VemoSprite.h"
+#include "VemoTesting.h"
 #include "VemoTimer.h"
 #include "VemoTinyXMLParser.h"
 #include "VemoUtility.h"

@@ -8,9 +8,7 @@
 #include "VemoScene.h"
 #include "VemoWindowEventUtilities.h"
 #include "Platform.h"
-#if !defined(_WIN32)
-#  include "headless/HeadlessDesktop.h"
-#endif
+#include "support/PlatformHooks.h"
 
 using namespace vemo;
 using namespace vemo_platform;
@@ -20,8 +18,8 @@ namespace {
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if !defined(_WIN32)
-        vemo_platform::headless::reset();
+#if VEMO_PLATFORM_HOOKS
+        vemo_platform::headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
         root_ = std::make_unique<Root>("no-such-config.cfg");
@@ -31,8 +29,8 @@ protected:
     void TearDown() override {
         scene_.reset();
         root_.reset();
-#if !defined(_WIN32)
-        vemo_platform::headless::reset();
+#if VEMO_PLATFORM_HOOKS
+        vemo_platform::headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
     }

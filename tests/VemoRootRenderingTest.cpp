@@ -2,7 +2,8 @@
 // clear, the listeners' drawing, end the scene; a lost device skips the phase.
 // It reads and writes the back buffer, counts presents and loses the device
 // through our Linux device's own hooks: Linux only.
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ public:
 };
 
 TEST(RootRendering, FramesAreClearedDrawnAndPresentedUntilTheDeviceIsLost) {
-    vemo_platform::headless::reset();
+    vemo_platform::headless::reset_desktop();
     Window_Event_Utilities::render_window_ = nullptr;
     Fast_Clock clock;
     Clock::set_current(&clock);
@@ -80,7 +81,7 @@ TEST(RootRendering, FramesAreClearedDrawnAndPresentedUntilTheDeviceIsLost) {
         root.remove_frame_listener(&listener);
     }
     Clock::set_current(nullptr);
-    vemo_platform::headless::reset();
+    vemo_platform::headless::reset_desktop();
     Window_Event_Utilities::render_window_ = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "VemoRoot.h"
 #include "support/TestClock.h"
+#include "support/PlatformHooks.h"
 #include "support/WindowFixture.h"
 #include "support/WindowTestRenderSystem.h"
 
@@ -144,7 +145,7 @@ protected:
 }  // namespace
 
 // The headless desktop's user drags, clicks and switches activation: Linux only.
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RootWindowTest, DraggingTheCaptionMovesTheWindowWithThePointer) {
     ASSERT_EQ(rect().left, 112);
     ASSERT_EQ(rect().top, 84);

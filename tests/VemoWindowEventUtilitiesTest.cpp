@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "VemoRoot.h"
+#include "VemoTesting.h"
+#include "support/PlatformHooks.h"
 #include "support/WindowFixture.h"
 #include "support/WindowTestRenderSystem.h"
 
@@ -19,13 +21,7 @@ constexpr LPARAM alt_down = LPARAM(1) << 29;
 constexpr LPARAM key_up = LPARAM(1) << 31;
 
 // Puts the pointer on the screen: the headless desktop's user on Linux.
-void move_pointer(int x, int y) {
-#if defined(_WIN32)
-    SetCursorPos(x, y);
-#else
-    headless::move_pointer(x, y);
-#endif
-}
+void move_pointer(int x, int y) { vemo::testing::move_pointer_on_desktop(x, y); }
 
 // A hook in front of the engine's procedure (window subclassing) that sees the
 // system commands the default procedure sends.
@@ -102,18 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Notification_Case{"Deactivate", WM_ACTIVATE, WA_INACTIVE, "activation", 0}),
     [](const ::testing::TestParamInfo<Notification_Case>& info) { return std::string(info.param.name); });
 
-// The headless desktop's user switches activation and types: Linux only.
-#if !defined(_WIN32)
+// The headless desktop's user switches activation and types.
 TEST_F(WindowProcedureTest, ActivationSetsActiveAndDeactivationIsIgnoredByDefault) {
+    VEMO_REQUIRES_PLATFORM_HOOKS();
     window->set_active(false);
     send(WM_ACTIVATE, MAKELONG(WA_CLICKACTIVE, 0));
     EXPECT_TRUE(window->active());
     // "Deactivated" is false until configured: losing activation keeps drawing.
-    headless::activate(nullptr);
+    vemo::testing::deactivate();
     EXPECT_TRUE(window->active());
     EXPECT_EQ(calls().back(), "activation");
 }
-#endif
 
 TEST_F(WindowProcedureTest, CloseReachesListenersAndLeavesTheWindowOpen) {
     EXPECT_EQ(send(WM_CLOSE), 0);
@@ -207,19 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
         System_Key_Case{"AltSpace", WM_SYSCHAR, ' ', alt_down, {SC_KEYMENU}, false}),
     [](const ::testing::TestParamInfo<System_Key_Case>& info) { return std::string(info.param.name); });
 
-#if !defined(_WIN32)
 TEST_F(WindowProcedureTest, AltF4TypedOnTheKeyboardReachesTheListenersAsClose) {
-    headless::press_key(VK_MENU, true);
-    headless::press_key(VK_F4, true);
-    headless::press_key(VK_F4, false);
-    headless::press_key(VK_MENU, false);
+    VEMO_REQUIRES_PLATFORM_HOOKS();
+    vemo::testing::press_key(window.get(), vemo::KC_MENU, true);
+    vemo::testing::press_key(window.get(), vemo::KC_F4, true);
+    vemo::testing::press_key(window.get(), vemo::KC_F4, false);
+    vemo::testing::press_key(window.get(), vemo::KC_MENU, false);
     EXPECT_TRUE(Window_Event_Utilities::message_pump());
     EXPECT_EQ(calls(), std::vector<std::string>{"closed"});
     // Releasing Alt opened no menu.
     EXPECT_EQ(system_commands, std::vector<WPARAM>{SC_CLOSE});
     EXPECT_TRUE(IsWindow(window->hwnd()));
 }
-#endif
 
 TEST_F(WindowProcedureTest, NoCaptionRectangleMeansNoDragAndPressesAreSwallowed) {
     window->set_drag_caption(false);
@@ -268,11 +262,7 @@ TEST_F(WindowProcedureTest, MessagePumpHandlesEverythingWaitingAndSaysWhetherThe
     PostMessage(window->hwnd(), WM_MOVE, 0, 0);
     PostMessage(nullptr, WM_USER, 0, 0);  // a thread message: taken, dispatched nowhere
     // A key press is translated: its character is handled in the same pump.
-#if defined(_WIN32)
-    PostMessage(window->hwnd(), WM_KEYDOWN, 'Q', 0x00100001);  // scan code 0x10, repeat 1
-#else
-    headless::press_key('Q', true);
-#endif
+    vemo::testing::press_key(window.get(), vemo::KC_Q, true);  // scan code 0x10, repeat 1
     struct Spy {
         static LRESULT proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             log().push_back(message);
@@ -319,24 +309,23 @@ protected:
 
 }  // namespace
 
-// The headless desktop's user switches activation and minimises: Linux only.
-#if !defined(_WIN32)
+// The headless desktop's user switches activation and minimises.
 TEST_F(ConfiguredWindowProcedureTest, DeactivationMakesTheWindowInactiveWhenConfigured) {
+    VEMO_REQUIRES_PLATFORM_HOOKS();
     renderer->set_config_options("Deactivated", "true");
-    headless::activate(nullptr);
+    vemo::testing::deactivate();
     EXPECT_FALSE(window->active());
     EXPECT_EQ(calls().back(), "activation");
-    headless::activate(window->hwnd());
+    vemo::testing::activate(window.get());
     EXPECT_TRUE(window->active());
     // Minimising also takes activation away.
-    headless::minimize(window->hwnd());
+    vemo::testing::minimize(window.get());
     EXPECT_FALSE(window->active());
     renderer->set_config_options("Deactivated", "false");
-    headless::restore(window->hwnd());
-    headless::activate(nullptr);
+    vemo::testing::restore(window.get());
+    vemo::testing::deactivate();
     EXPECT_TRUE(window->active());
 }
-#endif
 
 TEST_F(ConfiguredWindowProcedureTest, PointerIsHiddenOnlyOverTheClientAreaOfTheActiveWindow) {
     const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
@@ -360,15 +349,14 @@ TEST_F(ConfiguredWindowProcedureTest, PointerIsHiddenOnlyOverTheClientAreaOfTheA
         EXPECT_EQ(send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()), MAKELPARAM(c.hit, WM_MOUSEMOVE)), 0);
         EXPECT_EQ(vemo_test::shown_cursor(), c.shown);
     }
-#if !defined(_WIN32)
     // Moving the pointer over the window asks for the cursor each time (the
     // headless desktop's pointer).
+    if (!vemo::testing::headless_desktop()) return;
     renderer->set_config_options("Hidemouse", "true");
     window->set_active(true);
     SetCursor(arrow);
-    headless::move_pointer(400, 300);
-    EXPECT_EQ(headless::shown_cursor(), nullptr);
-#endif
+    vemo::testing::move_pointer_on_desktop(400, 300);
+    EXPECT_EQ(vemo_test::shown_cursor(), nullptr);
 }
 
 TEST_F(ConfiguredWindowProcedureTest, CaptionPressStartsADragOnlyInsideTheCaptionRectangle) {

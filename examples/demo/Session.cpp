@@ -1,14 +1,15 @@
 #include "Session.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
-// Below the engine: the sound mixer (the engine's own on every platform),
-// the device's back buffer, and the window system through the harness.
+// Below the engine: the sound mixer (the engine's own on every platform) and,
+// through the harness, what the device says of its GPU executor. Input and
+// screenshots go through the engine's testing API (VemoTesting.h).
 #include <audio_out/AudioOutput.h>
-#include <d3d9/D3D9Readback.h>
 
 #include "Harness.h"
 
@@ -26,7 +27,7 @@ void Session::prepare_recording() { vemo_platform::audio_set_manual(true); }
 Session::Session(const Options& options, const Script& script, Render_Window* window, bool record_sound)
     : script_(script),
       out_(options.out),
-      window_(static_cast<std::uintptr_t>(window->window_handle())),
+      window_(window),
       last_frame_(options.frames > 0 ? options.frames : script.last_frame() + 60),
       record_sound_(record_sound) {
     fs::create_directories(out_);
@@ -42,15 +43,15 @@ void Session::inject(const Script_Event& e) {
     const int x = static_cast<int>(pointer_x_), y = static_cast<int>(pointer_y_);
     switch (e.kind) {
         case Script_Event::move:
-            harness::pointer_moved(window_, x, y);
+            testing::move_pointer(window_, x, y);
             break;
         case Script_Event::down:
         case Script_Event::up:
-            harness::left_button(window_, e.kind == Script_Event::down, x, y);
+            testing::press_button(window_, MB_Left, e.kind == Script_Event::down, x, y);
             break;
         case Script_Event::hold:
         case Script_Event::release:
-            harness::key(window_, e.key, e.kind == Script_Event::hold);
+            testing::press_key(window_, static_cast<Key_Code>(e.key), e.kind == Script_Event::hold);
             break;
         case Script_Event::shot:
             break;
@@ -60,7 +61,8 @@ void Session::inject(const Script_Event& e) {
 bool Session::frame_started(const Frame_Event&) {
     // What the player does during this frame reaches the game through the
     // window's messages, which the frame loop pumps before the next frame.
-    if (frame_ == 0) harness::park_pointer();
+    // Every run starts with the pointer where a fresh headless desktop has it.
+    if (frame_ == 0) testing::move_pointer_on_desktop(0, 0);
     draw_calls_at_start_ = harness::gpu_draw_calls(Root::singleton()->render_system()->device());
     const std::vector<Script_Event>& events = script_.events();
     for (; next_event_ < events.size() && events[next_event_].frame <= frame_; ++next_event_)
@@ -82,12 +84,10 @@ bool Session::frame_ended(const Frame_Event& event) {
     for (const Script_Event& e : script_.at(frame_)) {
         if (e.kind != Script_Event::shot) continue;
         const std::string path = (fs::path(out_) / (e.name + ".png")).string();
-        auto* device = static_cast<vemo_platform::IDirect3DDevice9*>(Root::singleton()->render_system()->device());
-        if (!vemo_platform::D3D9_SaveBackBufferPng(device, path))
-            throw std::runtime_error("cannot save the screenshot " + path);
+        testing::save_screenshot(path);
         ++shots_;
         // The saving handed the frame's last draws over: all of them are counted.
-        const long long draw_calls = harness::gpu_draw_calls(device);
+        const long long draw_calls = harness::gpu_draw_calls(Root::singleton()->render_system()->device());
         if (draw_calls >= 0 && draw_calls_at_start_ >= 0) {
             std::printf("demo: %s took %lld draw calls on the GPU\n", (e.name + ".png").c_str(),
                         draw_calls - draw_calls_at_start_);

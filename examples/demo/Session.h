@@ -7,7 +7,6 @@
 
 #include <Vemo.h>
 
-#include <cstdint>
 #include <string>
 
 #include "Options.h"
@@ -35,7 +34,7 @@ private:
 
     const Script& script_;
     std::string out_;
-    std::uintptr_t window_;
+    vemo::Render_Window* window_;
     int last_frame_;
     bool record_sound_;
     int frame_ = 0;

@@ -70,7 +70,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND override_window, const RG
     const HWND window = override_window ? override_window : pp_.hDeviceWindow;
     if (window && !executor_->present(window)) {
         executor_->read_back();
-        PresentWindowFrame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
+        backend::present_frame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
     }
     return D3D_OK;
 }
@@ -313,7 +313,7 @@ void Device::apply_parameters(const D3DPRESENT_PARAMETERS& pp) {
     pp_ = pp;
     if (!pp_.hDeviceWindow) pp_.hDeviceWindow = focus_;
     // A full-screen device owns the screen; a windowed one draws into its window.
-    if (pp_.hDeviceWindow) SetWindowFullScreen(pp_.hDeviceWindow, pp_.Windowed ? FALSE : TRUE);
+    if (pp_.hDeviceWindow) backend::set_full_screen(pp_.hDeviceWindow, !pp_.Windowed);
     if (pp_.BackBufferFormat == D3DFMT_UNKNOWN) pp_.BackBufferFormat = D3DFMT_X8R8G8B8;
     const std::size_t n = static_cast<std::size_t>(pp_.BackBufferWidth) * pp_.BackBufferHeight;
     back_.assign(n, 0);

@@ -55,7 +55,7 @@ std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
         if (!executor) {
             // Auto says nothing where there is no OpenGL to try (headless, a
             // driver without it), only where it was there and failed.
-            if (choice == "gl" || WindowOffersGL(window)) {
+            if (choice == "gl" || backend::offers_gl(window)) {
                 if (choice == "auto") auto_keeps_software = true;
                 std::fprintf(stderr, "vemo: the OpenGL renderer could not start (%s); using the software device\n",
                              error.c_str());

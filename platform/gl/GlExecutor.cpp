@@ -103,12 +103,12 @@ struct Gl {
     // The name of the first function that could not be found, or null.
     const char* load() {
 #define VEMO_GL_LOAD(type, name)                                                   \
-    name = reinterpret_cast<type>(GetGLProcAddress("gl" #name));                  \
+    name = reinterpret_cast<type>(backend::gl_proc_address("gl" #name));         \
     if (!name) return "gl" #name;
         VEMO_GL_FUNCTIONS(VEMO_GL_LOAD)
 #undef VEMO_GL_LOAD
-        ClearDepth = reinterpret_cast<PFNGLCLEARDEPTHPROC>(GetGLProcAddress("glClearDepth"));
-        ClearDepthf = reinterpret_cast<PFNGLCLEARDEPTHFPROC>(GetGLProcAddress("glClearDepthf"));
+        ClearDepth = reinterpret_cast<PFNGLCLEARDEPTHPROC>(backend::gl_proc_address("glClearDepth"));
+        ClearDepthf = reinterpret_cast<PFNGLCLEARDEPTHFPROC>(backend::gl_proc_address("glClearDepthf"));
         if (!ClearDepth && !ClearDepthf) return "glClearDepth";
         return nullptr;
     }
@@ -311,7 +311,7 @@ public:
             if (index_buffer_) gl_.DeleteBuffers(1, &index_buffer_);
             if (vertex_array_) gl_.DeleteVertexArrays(1, &vertex_array_);
         }
-        DeleteWindowGLContext(context_);
+        backend::delete_gl_context(context_);
     }
 
     // Null, with the reason, when the context cannot draw as the device needs.
@@ -385,7 +385,7 @@ public:
         viewport_ = 1;
         while (viewport_ < target.width || viewport_ < target.height) viewport_ *= 2;
         int width = 0, height = 0;
-        direct_ = GetWindowDrawableSize(window_, &width, &height) && width == target.width &&
+        direct_ = backend::drawable_size(window_, &width, &height) && width == target.width &&
                   height == target.height && (!target.depth || window_depth_bits() > 0);
         if (direct_) {
             gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -543,12 +543,12 @@ public:
         flush();
         if (!ready()) return false;
         if (direct_) {
-            SwapWindowGL(window_);
+            backend::swap_gl(window_);
             presented_ = true;
             return true;
         }
         int width = 0, height = 0;
-        if (!GetWindowDrawableSize(window_, &width, &height) || width <= 0 || height <= 0) {
+        if (!backend::drawable_size(window_, &width, &height) || width <= 0 || height <= 0) {
             width = target_.width;
             height = target_.height;
         }
@@ -566,7 +566,7 @@ public:
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                             w == target_.width && h == target_.height ? GL_NEAREST : GL_LINEAR);
-        SwapWindowGL(window_);
+        backend::swap_gl(window_);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl_.Enable(GL_SCISSOR_TEST);
         applied_valid_ = false;
@@ -594,7 +594,7 @@ private:
         bool border_set = false;
     };
 
-    bool make_current() { return MakeWindowGLContextCurrent(window_, context_) != FALSE; }
+    bool make_current() { return backend::make_gl_context_current(window_, context_); }
     bool ready() { return target_ready_ && framebuffer_ok_ && make_current(); }
 
     // Bits of depth the window's own framebuffer has.
@@ -883,10 +883,10 @@ std::unique_ptr<D3D9_Executor> create_gl_executor(HWND window, std::string* erro
         return nullptr;
     }
     bool es = false;
-    void* context = CreateWindowGLContext(window, 3, 3, FALSE);
+    void* context = backend::create_gl_context(window, 3, 3, false);
     if (!context) {
         es = true;
-        context = CreateWindowGLContext(window, 3, 0, TRUE);
+        context = backend::create_gl_context(window, 3, 0, true);
     }
     if (!context) {
         *error = "the window offers no OpenGL 3.3 or OpenGL ES 3.0 context";

@@ -1,14 +1,12 @@
 // The headless video backend's virtual desktop (VEMO_VIDEO=headless): a screen of
 // 1024 x 768 pixels with a pointer, a keyboard and no picture. Tests drive it as a
 // user would: they move the pointer, press keys and buttons, switch activation,
-// and read back window rectangles with GetWindowRect.
+// and read back window rectangles with GetWindowRect. Internal to the engine:
+// games reach it through the testing API (include/VemoTesting.h), the engine's
+// own tests also directly through the static library.
 #pragma once
 
 #include "win32/WinUser.h"
-
-// Exported from the engine library: games read input the Win32 way, and test
-// harnesses reach the device, the mixer and the desktop.
-#pragma GCC visibility push(default)
 
 namespace vemo_platform {
 namespace headless {
@@ -19,8 +17,9 @@ constexpr int desktop_height = 768;
 // True when the headless backend is the one in use (it is chosen on first use).
 bool in_use();
 // Destroys every window, forgets classes, queued messages, key states and the
-// cursor, and puts the pointer at (0, 0). For tests that need a clean desktop.
-void reset();
+// cursor, puts the pointer at (0, 0) and the resolution back to 1024 x 768.
+// For tests that need a clean desktop.
+void reset_desktop();
 
 // Moves the pointer; the window under it gets WM_SETCURSOR and WM_MOUSEMOVE.
 void move_pointer(int x, int y);
@@ -41,5 +40,3 @@ HCURSOR shown_cursor();
 
 }  // namespace headless
 }  // namespace vemo_platform
-
-#pragma GCC visibility pop

@@ -62,8 +62,8 @@ public:
 };
 
 Headless_Video_Backend* desktop() {
-    if (!input::using_backend("headless")) return nullptr;
-    return static_cast<Headless_Video_Backend*>(input::backend());
+    if (!backend::in_use("headless")) return nullptr;
+    return static_cast<Headless_Video_Backend*>(backend::current());
 }
 
 }  // namespace
@@ -73,12 +73,12 @@ Video_Backend* create_headless_video_backend() { return new Headless_Video_Backe
 namespace headless {
 
 bool in_use() {
-    input::backend();
+    backend::current();
     return desktop() != nullptr;
 }
 
-void reset() {
-    input::reset();
+void reset_desktop() {
+    input::destroy_all_windows_and_state();
     if (Headless_Video_Backend* d = desktop()) {
         d->pointer = POINT{0, 0};
         d->screen_width = desktop_width;

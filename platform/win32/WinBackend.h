@@ -50,4 +50,15 @@ public:
 Video_Backend* create_sdl_video_backend();
 Video_Backend* create_headless_video_backend();
 
+namespace backend {
+
+// The backend in use, chosen on first call (VEMO_VIDEO=sdl|headless; SDL when
+// unset, headless when no display can be opened).
+Video_Backend* current();
+// Whether the backend in use is the one named ("sdl", "headless"); false
+// before one was chosen.
+bool in_use(const char* name);
+
+}  // namespace backend
+
 }  // namespace vemo_platform

@@ -5,13 +5,7 @@
 
 #include "win32/WinUser.h"
 
-// Exported from the engine library: games read input the Win32 way, and test
-// harnesses reach the device, the mixer and the desktop.
-#pragma GCC visibility push(default)
-
 namespace vemo_platform {
-
-class Video_Backend;
 
 namespace input {
 
@@ -46,13 +40,9 @@ HWND window_at(int x, int y);
 int cursor_id(HCURSOR cursor);
 // The cursor to show now (null: hidden).
 HCURSOR current_cursor();
-// The backend in use, chosen on first call; whether it is the one named.
-Video_Backend* backend();
-bool using_backend(const char* name);
-// Destroys every window and forgets classes, messages, key states and the cursor.
-void reset();
+// Destroys every window and forgets classes, queued messages, key states and
+// the cursor: a desktop as at start, for tests.
+void destroy_all_windows_and_state();
 
 }  // namespace input
 }  // namespace vemo_platform
-
-#pragma GCC visibility pop

@@ -22,9 +22,9 @@
 #include "VemoRoot.h"
 #include "VemoWindowEventUtilities.h"
 #include "Platform.h"
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 #  include "d3d9/D3D9Testing.h"
-#  include "headless/HeadlessDesktop.h"
 #endif
 #include "stb_image_write.h"
 #include "support/BackBuffer.h"
@@ -78,9 +78,9 @@ std::vector<std::uint32_t> test_texels() {
 class RenderSystemD3d9Test : public ::testing::Test {
 protected:
     void SetUp() override {
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         ASSERT_TRUE(headless::in_use());
-        headless::reset();
+        headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
         // A directory of this test's own: CTest runs the tests side by side.
@@ -91,7 +91,7 @@ protected:
         rs_ = static_cast<Render_System_D3d9*>(root_->render_system());
     }
     void TearDown() override {
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         D3D9_ClearFaults();
         if (rs_ && rs_->device()) D3D9_SetCallLog(rs_->device(), nullptr);
 #endif
@@ -99,8 +99,8 @@ protected:
         // The renderer leaves its textures to their owners: here, the test.
         if (rs_) rs_->destroy_all_textures();
         root_.reset();
-#if !defined(_WIN32)
-        headless::reset();
+#if VEMO_PLATFORM_HOOKS
+        headless::reset_desktop();
 #endif
         Window_Event_Utilities::render_window_ = nullptr;
     }
@@ -109,7 +109,7 @@ protected:
         rs_->set_config_options("Height", std::to_string(h));
         ASSERT_NE(root_->initialise("renderer test"), nullptr);
     }
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     void log_calls() {
         log_.clear();
         D3D9_SetCallLog(rs_->device(), &log_);
@@ -191,7 +191,7 @@ TEST_F(RenderSystemD3d9Test, InitialiseMakesWindowDeviceAndDefaultMatrices) {
     rs_->end_scene();
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -243,7 +243,7 @@ TEST_F(RenderSystemD3d9Test, BlendAndTextureStatesChangeOnlyWhenTheyDiffer) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, EveryFrameStartsFromBlendTwoAndNoTexture) {
     open();
     Render_Texture* tex = rs_->create_texture("tex.png", "G");
@@ -332,7 +332,7 @@ TEST_F(RenderSystemD3d9Test, BadImageThrowsAtEveryBindUntilItDecodes) {
     EXPECT_THROW(rs_->create_texture("missing.png", "G"), base_error);
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
     open();
     Sleep_Recorder clock;
@@ -362,7 +362,7 @@ TEST_F(RenderSystemD3d9Test, LostDevicePausesThenResetsAndDrawsAgain) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
     open();
     auto* window = static_cast<Render_Window_D3d9*>(root_->render_window());
@@ -381,7 +381,7 @@ TEST_F(RenderSystemD3d9Test, FullScreenSwitchTestsTheDeviceWithoutReset) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
     const struct {
         D3D9Fault fault;
@@ -417,7 +417,7 @@ TEST_F(RenderSystemD3d9Test, DeviceFailuresBecomeRenderErrors) {
 }
 #endif
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(RenderSystemD3d9Test, FrameFailuresBecomeRenderErrors) {
     open();
     ASSERT_TRUE(rs_->begin_scene());

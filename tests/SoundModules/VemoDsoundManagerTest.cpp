@@ -9,6 +9,7 @@
 #include "VemoSoundInstance.h"
 #include "mixer/Mixer.h"
 #include "platform/AudioProbe.h"
+#include "support/PlatformHooks.h"
 
 using namespace vemo;
 using namespace audio_probe;
@@ -63,7 +64,7 @@ TEST(DSound_Manager_Volume, VolumeToDb) {
     for (const Case& c : cases) EXPECT_EQ(DSound_Manager::volume_to_db(c.x), c.db) << c.x;
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(DSound_Manager_Test, AOneShotIsHeardOnceThenFreesItsChannel) {
     Sound_Instance* a = manager_->sound_instance("tone");
     EXPECT_FALSE(a->is_playing());
@@ -125,7 +126,7 @@ TEST_F(DSound_Manager_Test, UnknownAndUnloadedSounds) {
     for (int i = 0; i < DSound_Manager::MAX_CHANNELS; ++i) manager_->sound_instance("stereo");
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(DSound_Manager_Test, FinishedAutoReleaseInstancesAreSweptAfterASecond) {
     vemo_test::Hand_Clock clock;
     clock.now = 5000;

@@ -2,15 +2,13 @@
 // forgets every window, class and key state; Windows' own desktop needs nothing.
 #pragma once
 
-#if !defined(_WIN32)
-#include "headless/HeadlessDesktop.h"
-#endif
+#include "support/PlatformHooks.h"
 
 namespace vemo_test {
 
 inline void reset_desktop() {
-#if !defined(_WIN32)
-    vemo_platform::headless::reset();
+#if VEMO_PLATFORM_HOOKS
+    vemo_platform::headless::reset_desktop();
 #endif
 }
 

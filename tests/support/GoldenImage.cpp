@@ -9,7 +9,8 @@
 #include "stb_image_write.h"
 #include "support/BackBuffer.h"
 
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 #include "d3d9/D3D9.h"
 #endif
 
@@ -25,7 +26,7 @@ constexpr double other_rasterizer_stray_fraction = 0.001;
 // Whether the device draws with a rasterizer other than ours; a run that asked
 // for OpenGL and did not get it fails.
 ::testing::AssertionResult other_rasterizer(vemo_platform::IDirect3DDevice9* device, bool* other) {
-#if defined(_WIN32)
+#if !VEMO_PLATFORM_HOOKS
     (void)device;
     *other = true;
 #else

@@ -15,9 +15,7 @@
 #include "VemoRenderWindowD3d9.h"
 #include "VemoWindowEventListener.h"
 #include "VemoWindowEventUtilities.h"
-#if !defined(_WIN32)
-#  include "headless/HeadlessDesktop.h"
-#endif
+#include "support/PlatformHooks.h"
 
 namespace vemo_test {
 
@@ -66,9 +64,9 @@ public:
 class Window_Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         ASSERT_TRUE(vemo_platform::headless::in_use()) << "tests run with VEMO_VIDEO=headless";
-        vemo_platform::headless::reset();
+        vemo_platform::headless::reset_desktop();
 #else
         drop_queued_messages();
 #endif
@@ -79,8 +77,8 @@ protected:
         window.reset();
         vemo::Window_Event_Utilities::event_listeners_.clear();
         vemo::Window_Event_Utilities::render_window_ = nullptr;
-#if !defined(_WIN32)
-        vemo_platform::headless::reset();
+#if VEMO_PLATFORM_HOOKS
+        vemo_platform::headless::reset_desktop();
 #else
         drop_queued_messages();
 #endif

@@ -1,7 +1,8 @@
 // The audio outputs as they play what our Linux DirectSound mixes: through
 // SDL's disk driver, and through the null output into a WAV file. Linux only
 // (on Windows the real DirectSound plays, not our mixer).
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 
 #include "audio_out/AudioOutput.h"
 

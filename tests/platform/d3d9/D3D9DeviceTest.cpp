@@ -14,6 +14,7 @@
 #include "support/D3D9Vertices.h"
 #include "support/DeviceWindow.h"
 #include "support/GoldenImage.h"
+#include "support/PlatformHooks.h"
 
 using namespace vemo_platform;
 
@@ -29,7 +30,7 @@ protected:
     void SetUp() override { create(64, 64); }
     void TearDown() override {
         release();
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
         D3D9_ClearFaults();
 #endif
     }
@@ -193,7 +194,7 @@ TEST_F(D3D9DeviceTest, CullModesFollowScreenWinding) {
     EXPECT_GT(covered(), 0);
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 // The same scene through the fast span and through the general path (alpha
 // test GREATER 0 instead of GREATEREQUAL 1 selects it) must match bit for bit.
 // Two paths of our own rasterizer: Linux only.
@@ -314,7 +315,7 @@ TEST_F(D3D9DeviceTest, AlphaTestBlendAndDepth) {
 
 TEST_F(D3D9DeviceTest, LinesDrawTheirLastPixelWhenAsked) {
     count_mode();
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     // Wine leaves D3DRS_LASTPIXEL out: its lines never draw their last pixel.
     draw(D3DPT_LINELIST, {{1, 1, 0, 1, 1, 0, 0}, {5, 1, 0, 1, 1, 0, 0}}, 1);
     EXPECT_EQ(covered(), 5);
@@ -402,7 +403,7 @@ TEST_F(D3D9DeviceTest, BoundResourcesAreReferencedUntilUnbound) {
     t2->Release();
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 // Forced loss, the call log and faults are our Linux device's hooks.
 TEST_F(D3D9DeviceTest, DeviceLossAndReset) {
     dev_->EndScene();
@@ -475,7 +476,7 @@ TEST_F(D3D9DeviceTest, GoldenGouraudAndTexturedTriangles) {
 }  // namespace
 
 // Our software rasterizer's own guard: a real driver may draw such input.
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 // A vertex with a coordinate that is not finite, a non-positive rhw or a
 // position beyond what the rasterizer's arithmetic holds makes its triangle
 // or line draw nothing, textured or not; nothing reaches a float-to-integer

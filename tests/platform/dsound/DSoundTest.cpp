@@ -7,6 +7,7 @@
 
 #include "platform/AudioFixture.h"
 #include "platform/AudioProbe.h"
+#include "support/PlatformHooks.h"
 
 using namespace vemo_platform;
 using namespace audio_probe;
@@ -91,7 +92,7 @@ protected:
 
 }  // namespace
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(DSound_Test, OneShotPlaysOnceAndStops) {
     auto tone = sine(441, 44100, 4410, 10000);
     IDirectSoundBuffer* b = make(tone, 1, 44100);
@@ -205,7 +206,7 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     EXPECT_EQ(b->SetVolume(1), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     EXPECT_EQ(b->SetCurrentPosition(202), DSERR_INVALIDPARAM);
 #endif
     void* p1 = nullptr;
@@ -216,7 +217,7 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     ASSERT_EQ(b->Lock(150, 100, &p1, &n1, &p2, &n2, 0), DS_OK);
     EXPECT_EQ(n1, 50u);
     EXPECT_EQ(n2, 50u);
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     EXPECT_EQ(b->Lock(0, 2, &p1, &n1, nullptr, nullptr, 0), DSERR_INVALIDCALL);
 #endif
     EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
@@ -225,7 +226,7 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 44100, 1, 8, 0};
     DSBUFFERDESC d{sizeof(DSBUFFERDESC), engine_flags, 100, 0, &f, GUID_NULL};
     IDirectSoundBuffer* none = reinterpret_cast<IDirectSoundBuffer*>(1);
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     EXPECT_EQ(ds_->CreateSoundBuffer(&d, &none, nullptr), DSERR_BADFORMAT);
     EXPECT_EQ(none, nullptr);
     f = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
@@ -236,7 +237,7 @@ TEST_F(DSound_Test, RefusesWhatDirectSoundRefuses) {
     EXPECT_EQ(ds_->CreateSoundBuffer(&d, &none, nullptr), DSERR_INVALIDPARAM);
     EXPECT_EQ(ds_->DuplicateSoundBuffer(nullptr, &none), DSERR_INVALIDPARAM);
     EXPECT_EQ(ds_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DSSCL_NORMAL), DS_OK);
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     EXPECT_EQ(ds_->SetCooperativeLevel(reinterpret_cast<HWND>(1), 9), DSERR_INVALIDPARAM);
     IDirectSound* other = nullptr;
     EXPECT_EQ(dsound_.create(nullptr, &other, reinterpret_cast<IUnknown*>(ds_)), DSERR_NOAGGREGATION);

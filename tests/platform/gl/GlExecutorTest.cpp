@@ -5,7 +5,8 @@
 // reference. Needs the SDL backend with OpenGL (CTest's OpenGL run sets
 // VEMO_VIDEO=sdl, SDL_VIDEODRIVER=offscreen and VEMO_RENDERER=gl); elsewhere
 // the tests skip, and with VEMO_RENDERER=gl a missing executor fails them.
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Platform.h"
+#include "support/Environment.h"
 #include "support/BackBuffer.h"
 #include "support/D3D9Vertices.h"
 #include "support/DeviceWindow.h"
+#include "support/PlatformHooks.h"
 
 using namespace vemo_platform;
 
@@ -26,20 +28,15 @@ using vemo_test::TVERTEX_FVF;
 class Threaded_Device {
 public:
     Threaded_Device(int workers, UINT w, UINT h) {
-#if defined(_WIN32)
-        (void)workers;
-#else
+        // Our rasterizer's thread count; the real Direct3D ignores it.
         const char* old = std::getenv("VEMO_RASTER_THREADS");
         const std::string saved = old ? old : "";
-        setenv("VEMO_RASTER_THREADS", std::to_string(workers).c_str(), 1);
-#endif
+        vemo_test::set_env("VEMO_RASTER_THREADS", std::to_string(workers).c_str());
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = vemo_test::windowed_parameters(w, h);
         if (d3d_) d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_);
-#if !defined(_WIN32)
-        if (old) setenv("VEMO_RASTER_THREADS", saved.c_str(), 1);
-        else unsetenv("VEMO_RASTER_THREADS");
-#endif
+        if (old) vemo_test::set_env("VEMO_RASTER_THREADS", saved.c_str());
+        else vemo_test::unset_env("VEMO_RASTER_THREADS");
         if (!dev_) return;
         dev_->CreateVertexBuffer(64 * sizeof(TVertex), 0, 0, D3DPOOL_MANAGED, &vb_, nullptr);
         dev_->SetStreamSource(0, vb_, 0, sizeof(TVertex));
@@ -80,7 +77,7 @@ public:
         }
         t->UnlockRect(0);
     }
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     std::vector<std::uint32_t> pixels() {
         D3D9Frame f;
         EXPECT_TRUE(D3D9_GetBackBuffer(dev_, &f));
@@ -100,7 +97,7 @@ private:
     IDirect3DVertexBuffer9* vb_ = nullptr;
 };
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 // How many threads draw is our rasterizer's own business: Linux only.
 
 // Thousands of overlapping, order-dependent draws with state and texture

@@ -2,7 +2,8 @@
 // coordinate at the pixel centre picks: on texel boundaries, near them, and
 // whatever the snapping of the positions did to the edges.
 // Our rasterizer's own rows: Linux only (Windows draws with the real Direct3D).
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 #include <gtest/gtest.h>
 
 #include <array>

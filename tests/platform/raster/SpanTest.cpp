@@ -2,7 +2,8 @@
 // of the fast path and every span length (eight-wide steps, masked tails and
 // short spans, and the narrow triangles drawn from edge functions).
 // Our rasterizer's own rows: Linux only (Windows draws with the real Direct3D).
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Platform.h"
+#include "support/PlatformHooks.h"
 #include "support/ScratchFiles.h"
 
 using namespace vemo_platform;
 
 namespace {
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 int fake_create() { return 42; }
 int other_create() { return 7; }
 int call(FARPROC proc) { return reinterpret_cast<int (*)()>(proc)(); }
@@ -17,14 +18,14 @@ int call(FARPROC proc) { return reinterpret_cast<int (*)()>(proc)(); }
 
 class WinBaseTest : public ::testing::Test {
 protected:
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     void TearDown() override { UnregisterLibraryProc("vemotest.dll", nullptr); }
 #endif
 };
 
 }  // namespace
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 TEST_F(WinBaseTest, RegisteredProcIsFoundThroughLoadLibraryAndGetProcAddress) {
     ASSERT_TRUE(RegisterLibraryProc("VemoTest.DLL", "Create", reinterpret_cast<FARPROC>(&fake_create)));
     // Names compare without case, and a bare name gets ".dll".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "support/PlatformHooks.h"
 #if defined(_WIN32)
 #  include <windowsx.h>  // GET_X_LPARAM, GET_Y_LPARAM
 #else
@@ -105,7 +106,7 @@ protected:
         drop_queued_messages();
 #else
         ASSERT_TRUE(headless::in_use()) << "tests run with VEMO_VIDEO=headless";
-        headless::reset();
+        headless::reset_desktop();
 #endif
         logged.clear();
         WNDCLASS wc{};
@@ -122,7 +123,7 @@ protected:
         EXPECT_TRUE(UnregisterClass("TESTWND", nullptr));
         drop_queued_messages();
 #else
-        headless::reset();
+        headless::reset_desktop();
 #endif
     }
 
@@ -295,7 +296,7 @@ TEST_F(WinUserTest, DefaultProcedureClosesOnWmCloseAndAltF4) {
     EXPECT_FALSE(IsWindow(a));
     EXPECT_EQ(messages_of(a).back(), WM_NCDESTROY);
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
     // The headless desktop's user types Alt+F4.
     HWND b = make(0, 0, 10, 10);
     headless::press_key(VK_MENU, true);
@@ -333,7 +334,7 @@ TEST_F(WinUserTest, SubclassingPutsAProcedureInFrontOfTheWindowsOwn) {
     EXPECT_EQ(logged[0].message, WM_USER + 8u);
 }
 
-#if !defined(_WIN32)
+#if VEMO_PLATFORM_HOOKS
 // The headless desktop's user, its metrics and cursor, and the video backends
 // are our Linux layer's own.
 TEST_F(WinUserTest, PointerMovesAndClicksArriveInClientCoordinates) {
@@ -492,12 +493,12 @@ TEST_F(WinUserTest, DesktopMetricsCursorsAndFrames) {
 
     HWND hwnd = make(0, 0, 4, 4);
     unsigned int pixels[16] = {};
-    EXPECT_TRUE(PresentWindowFrame(hwnd, pixels, 4, 4, 16));
-    EXPECT_FALSE(PresentWindowFrame(hwnd, pixels, 4, 4, 8));  // rows overlap
-    EXPECT_FALSE(PresentWindowFrame(nullptr, pixels, 4, 4, 16));
-    EXPECT_EQ(GetWindowPresentCount(hwnd), 1u);
-    EXPECT_TRUE(SetWindowFullScreen(hwnd, TRUE));
-    EXPECT_TRUE(IsWindowFullScreen(hwnd));
+    EXPECT_TRUE(backend::present_frame(hwnd, pixels, 4, 4, 16));
+    EXPECT_FALSE(backend::present_frame(hwnd, pixels, 4, 4, 8));  // rows overlap
+    EXPECT_FALSE(backend::present_frame(nullptr, pixels, 4, 4, 16));
+    EXPECT_EQ(backend::present_count(hwnd), 1u);
+    EXPECT_TRUE(backend::set_full_screen(hwnd, true));
+    EXPECT_TRUE(backend::is_full_screen(hwnd));
 }
 
 // The backend choice runs in a fresh process, where no backend exists yet.
@@ -564,7 +565,7 @@ TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
             GetWindowRect(hwnd, &r);
             if (r.left != 10 || r.top != 20 || r.right != 74 || r.bottom != 68) finish(3);
             std::vector<unsigned int> frame(64 * 48, 0xFF336699u);
-            if (!PresentWindowFrame(hwnd, frame.data(), 64, 48, 64 * 4)) finish(4);
+            if (!backend::present_frame(hwnd, frame.data(), 64, 48, 64 * 4)) finish(4);
             SetWindowPos(hwnd, HWND_NOTOPMOST, 30, 40, 0, 0, SWP_NOSIZE);
             SetCursor(nullptr);
             PostMessage(hwnd, WM_CLOSE, 0, 0);

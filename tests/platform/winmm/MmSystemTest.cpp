@@ -2,7 +2,8 @@
 // volume scales what our DirectSound mixes. The real winmm has whatever the
 // system's sound devices offer, and the tests listen by pulling our mixer:
 // Linux only.
-#if !defined(_WIN32)
+#include "support/PlatformHooks.h"
+#if VEMO_PLATFORM_HOOKS
 
 #include "winmm/MmSystem.h"
 

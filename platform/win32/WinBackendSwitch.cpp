@@ -1,0 +1,144 @@
+// The backend switch: which video backend shows the windows (VEMO_VIDEO), and
+// the calls that hand a window's frames and OpenGL work over to it (WinPresent.h).
+#include "win32/WinPresent.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "win32/WinBackend.h"
+#include "win32/WinUserState.h"
+
+namespace vemo_platform {
+
+namespace user32 {
+
+namespace {
+
+Video_Backend* choose_backend() {
+    const char* env = std::getenv("VEMO_VIDEO");
+    std::string wanted = env ? env : "";
+    if (wanted == "headless") return create_headless_video_backend();
+    if (!wanted.empty() && wanted != "sdl") {
+        std::fprintf(stderr, "vemo: unknown VEMO_VIDEO value \"%s\"; trying sdl\n", wanted.c_str());
+    }
+    if (Video_Backend* b = create_sdl_video_backend()) return b;
+    return create_headless_video_backend();
+}
+
+}  // namespace
+
+Video_Backend* current_backend() {
+    State& s = state();
+    Lock lock(s.mutex);
+    if (!s.backend) s.backend.reset(choose_backend());
+    return s.backend.get();
+}
+
+}  // namespace user32
+
+using namespace user32;
+
+namespace backend {
+
+Video_Backend* current() { return current_backend(); }
+
+bool in_use(const char* name) {
+    Lock lock(state().mutex);
+    return name && state().backend && std::strcmp(state().backend->name(), name) == 0;
+}
+
+// ---- Frames -----------------------------------------------------------------
+
+bool present_frame(HWND hwnd, const void* pixels, UINT width, UINT height, UINT pitch) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w || !pixels || width == 0 || height == 0 || pitch < width * 4) return false;
+        native = w->native;
+        ++w->presents;
+    }
+    return current_backend()->present(native, pixels, width, height, pitch);
+}
+
+bool set_full_screen(HWND hwnd, bool full_screen) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w) return false;
+        if (w->full_screen == full_screen) return true;
+        w->full_screen = full_screen;
+        native = w->native;
+    }
+    current_backend()->set_full_screen(native, full_screen);
+    return true;
+}
+
+bool is_full_screen(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w && w->full_screen;
+}
+
+unsigned long present_count(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w ? w->presents : 0;
+}
+
+// ---- OpenGL -----------------------------------------------------------------
+
+namespace {
+
+// The backend's handle for a window, or null.
+void* native_window(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w ? w->native : nullptr;
+}
+
+}  // namespace
+
+void* create_gl_context(HWND hwnd, int major, int minor, bool es) {
+    void* native = native_window(hwnd);
+    return native ? current_backend()->gl_create_context(native, major, minor, es) : nullptr;
+}
+
+bool offers_gl(HWND hwnd) {
+    void* native = native_window(hwnd);
+    return native && current_backend()->gl_window(native);
+}
+
+bool make_gl_context_current(HWND hwnd, void* context) {
+    void* native = native_window(hwnd);
+    return native && context && current_backend()->gl_make_current(native, context);
+}
+
+void delete_gl_context(void* context) {
+    if (context) current_backend()->gl_delete_context(context);
+}
+
+void* gl_proc_address(const char* name) { return name ? current_backend()->gl_proc_address(name) : nullptr; }
+
+bool drawable_size(HWND hwnd, int* width, int* height) {
+    void* native = native_window(hwnd);
+    return native && width && height && current_backend()->gl_drawable_size(native, width, height);
+}
+
+bool swap_gl(HWND hwnd) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w || !w->native) return false;
+        native = w->native;
+        ++w->presents;
+    }
+    return current_backend()->gl_swap(native);
+}
+
+}  // namespace backend
+}  // namespace vemo_platform
