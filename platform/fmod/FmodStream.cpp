@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -64,7 +64,9 @@ void Stream_Feed::fill() {
         const bool last = got < block_frames;
         ring_->publish(next_, static_cast<std::uint32_t>(got), last, epoch_);
         next_ += got;
-        if (next_ > source_->furthest.load(std::memory_order_relaxed)) source_->furthest.store(next_, std::memory_order_release);
+        std::uint64_t furthest = source_->furthest.load(std::memory_order_relaxed);
+        while (next_ > furthest && !source_->furthest.compare_exchange_weak(furthest, next_, std::memory_order_release)) {
+        }
         if (last) {
             if (decoder_) source_->end.store(next_, std::memory_order_release);
             at_end_ = true;
@@ -103,7 +105,7 @@ void run(Streamer& s) {
         for (const auto& feed : work) {
             try {
                 feed->fill();
-            } catch (const std::bad_alloc&) {
+            } catch (const std::exception&) {
                 // Out of memory mid-decode: that channel falls silent, the rest play on.
                 feed->close();
             }
