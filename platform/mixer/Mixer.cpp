@@ -183,16 +183,17 @@ void Mixer::set_position(int id, std::uint32_t frame) {
     if (!v) return;
     const std::uint64_t frames = v->stream ? v->stream->end() : v->data ? v->data->frames() : 0;
     if (frame > frames) frame = static_cast<std::uint32_t>(frames);
-    if (v->stream) {
-        const std::uint32_t head = v->stream->head_frames();
-        if ((v->pos >> 32) >= head || frame >= head) v->stream->seek(frame);
-    }
     if (v->playing && !v->paused) {
         // A jump while playing: fade the old place out and the new one in.
         spawn_tail(*v);
         v = find(id);
         v->gain[0] = v->gain[1] = 0.0f;
         start_ramp(*v, v->target[0], v->target[1]);
+    }
+    if (v->stream) {
+        // After the tail took its frames from the old place.
+        const std::uint32_t head = v->stream->head_frames();
+        if ((v->pos >> 32) >= head || frame >= head) v->stream->seek(frame);
     }
     v->pos = static_cast<std::uint64_t>(frame) << 32;
 }

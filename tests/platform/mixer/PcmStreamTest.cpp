@@ -167,3 +167,16 @@ TEST_F(Pcm_Stream_Test, AVoiceSteppingOverAShortLastBlockStillLoopsThere) {
     for (std::uint64_t f : {5, 7, 9, 11, 13, 0, 2}) want.push_back(value(f));
     EXPECT_EQ(pull(7), want);
 }
+
+// A jump while playing fades the old place out from frames copied before the
+// ring starts over, not from a ring already emptied by the jump.
+TEST_F(Pcm_Stream_Test, AJumpWhilePlayingFadesOutTheOldPlace) {
+    ASSERT_TRUE(produce(10, 4, false));
+    ASSERT_TRUE(produce(14, 4, false));
+    mixer_.play(voice_, false);
+    pull(11);
+    mixer_.set_position(voice_, 0);
+    const auto out = pull(3);
+    // The old place (frames 11, 12, 13 at a gain just under 1) and the head fading in.
+    for (int f = 0; f < 3; ++f) EXPECT_GE(out[static_cast<std::size_t>(f)], value(11 + f) * 9 / 10) << f;
+}
