@@ -3,8 +3,10 @@
 //     at different volumes) mixed to 44100 Hz stereo in device-sized blocks;
 //     one iteration is one second of output, so its CPU time over one second
 //     is the share of one core the mixing takes.
-//   BM_DecodeOggPiece: a 3-minute Ogg Vorbis piece decoded from memory by
-//     FSOUND_Sample_Load; the rate is MB of PCM per second.
+//   BM_DecodeOggPiece: a 3-minute Ogg Vorbis piece decoded whole from memory
+//     by the decoder behind FSOUND_Sample_Load; the rate is MB of PCM per second.
+//   BM_LoadOggPiece: the same piece through FSOUND_Sample_Load, which decodes
+//     only its head and keeps the file to decode the rest as it plays.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 
 #include "audio_out/AudioOutput.h"
 #include "fmod/Fmod.h"
+#include "fmod/FmodDecode.h"
 #include "mixer/Mixer.h"
 
 namespace {
@@ -74,23 +77,43 @@ void BM_DecodeOggPiece(benchmark::State& state) {
     }
     std::vector<char> piece;
     for (int i = 0; i < 360; ++i) piece.insert(piece.end(), link.begin(), link.end());
+    double pcm_bytes = 0;
+    for (auto _ : state) {
+        Decoded_Sound d;
+        std::string why;
+        if (!decode_sound_file(reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), d, why)) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        pcm_bytes += d.pcm->samples.size() * 2.0;
+        state.counters["piece_seconds"] = d.pcm->frames() / 44100.0;
+    }
+    state.counters["PCM_MB_per_s"] = benchmark::Counter(pcm_bytes / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeOggPiece)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadOggPiece(benchmark::State& state) {
+    const std::vector<char> link = read_file(data_dir() + "/audio/tone1000_stereo44100.ogg");
+    if (link.empty()) {
+        state.SkipWithError("missing tests/data/audio/tone1000_stereo44100.ogg");
+        return;
+    }
+    std::vector<char> piece;
+    for (int i = 0; i < 360; ++i) piece.insert(piece.end(), link.begin(), link.end());
     audio_set_manual(true);
     FSOUND_Init(44100, 32, 0);
-    double pcm_bytes = 0;
     for (auto _ : state) {
         FSOUND_SAMPLE* s = FSOUND_Sample_Load(FSOUND_UNMANAGED, piece.data(), FSOUND_LOADMEMORY, 0,
                                               static_cast<int>(piece.size()));
         if (!s) {
-            state.SkipWithError("decoding failed");
+            state.SkipWithError("loading failed");
             break;
         }
-        pcm_bytes += FSOUND_Sample_GetLength(s) * 4.0;
         state.counters["piece_seconds"] = FSOUND_Sample_GetLength(s) / 44100.0;
         FSOUND_Sample_Free(s);
     }
     FSOUND_Close();
-    state.counters["PCM_MB_per_s"] = benchmark::Counter(pcm_bytes / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeOggPiece)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadOggPiece)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

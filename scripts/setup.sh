@@ -19,6 +19,7 @@ else
     libtinyxml-dev
     libvorbisidec-dev libvorbis-dev libogg-dev
     libmpg123-dev libxmp-dev
+    vorbis-tools lame
     libsdl2-dev libgl1-mesa-dri libegl1 libegl-mesa0
     libstb-dev fonts-dejavu-core
     doxygen

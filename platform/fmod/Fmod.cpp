@@ -4,17 +4,21 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "audio_out/AudioOutput.h"
 #include "fmod/FmodDecode.h"
+#include "fmod/FmodStream.h"
 #include "mixer/Mixer.h"
+#include "mixer/PcmStream.h"
 
 namespace vemo_platform {
 
 struct FSOUND_SAMPLE {
-    Pcm_Ptr pcm;
+    Pcm_Ptr pcm;                            // the whole sound, or a streamed one's head
+    std::shared_ptr<Stream_Source> stream;  // set for a sound decoded as it plays
     int rate = 0;
     unsigned int mode = 0;
     int index = FSOUND_UNMANAGED;
@@ -25,6 +29,7 @@ namespace {
 struct Channel {
     int voice = -1;
     FSOUND_SAMPLE* sample = nullptr;
+    std::shared_ptr<Stream_Feed> feed;  // decoding the sample, when it streams
     int volume = 255;
     bool paused = false;
     unsigned int loop_mode = 0;  // 0: the sample's own
@@ -66,10 +71,16 @@ Channel* channel_at(Fsound_State& s, int channel) {
     return &s.channels[static_cast<std::size_t>(channel)];
 }
 
+void close_feed(Channel& c) {
+    if (c.feed) c.feed->close();
+    c.feed.reset();
+}
+
 void detach_sample(Fsound_State& s, FSOUND_SAMPLE* sample) {
     for (Channel& c : s.channels) {
         if (c.sample == sample) {
             audio_mixer().set_data(c.voice, nullptr, 0);
+            close_feed(c);
             c.sample = nullptr;
         }
     }
@@ -82,7 +93,10 @@ void free_sample(Fsound_State& s, FSOUND_SAMPLE* sample) {
 }
 
 void close_channels(Fsound_State& s) {
-    for (Channel& c : s.channels) audio_mixer().remove_voice(c.voice);
+    for (Channel& c : s.channels) {
+        audio_mixer().remove_voice(c.voice);
+        close_feed(c);
+    }
     s.channels.clear();
 }
 
@@ -114,6 +128,7 @@ void FSOUND_Close() {
     if (!s.initialised) return;
     close_channels(s);
     while (!s.samples.empty()) free_sample(s, s.samples.begin()->second);
+    stream_shutdown();
     s.initialised = false;
     audio_release();
 }
@@ -170,12 +185,22 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name_or_data, unsigned 
         size = file.size() - static_cast<std::size_t>(offset);
         if (length > 0 && static_cast<std::size_t>(length) < size) size = static_cast<std::size_t>(length);
     }
+    // A short sound decodes whole; a longer one keeps its head decoded and
+    // the file, and decodes the rest as it plays.
     Decoded_Sound decoded;
+    std::shared_ptr<Stream_Source> stream;
     std::string why;
     try {
-        if (!decode_sound_file(bytes, size, decoded, why)) {
+        if (!decode_sound_file(bytes, size, decoded, why, whole_sound_frames)) {
             s.error = FMOD_ERR_FILE_FORMAT;
             return nullptr;
+        }
+        if (!decoded.whole) {
+            stream = std::make_shared<Stream_Source>();
+            stream->bytes.assign(bytes, bytes + size);
+            stream->rate = decoded.rate;
+            stream->decoded_channels = decoded.pcm->channels;
+            stream->declared_frames = decoded.declared_frames;
         }
     } catch (const std::bad_alloc&) {
         // Like the real call: no sample, an error code, nothing thrown.
@@ -188,6 +213,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name_or_data, unsigned 
         v.resize(v.size() / 2);
         decoded.pcm->channels = 1;
     }
+    if (stream) stream->head = decoded.pcm;
     if (index == FSOUND_FREE) {
         index = 0;
         while (s.samples.count(index)) ++index;
@@ -197,6 +223,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name_or_data, unsigned 
     }
     FSOUND_SAMPLE* sample = new FSOUND_SAMPLE();
     sample->pcm = decoded.pcm;
+    sample->stream = stream;
     sample->rate = decoded.rate;
     sample->mode = FSOUND_16BITS | FSOUND_SIGNED | FSOUND_2D | (decoded.pcm->channels == 2 ? FSOUND_STEREO : FSOUND_MONO) |
                    (inputmode & (FSOUND_LOOP_NORMAL | FSOUND_LOOP_BIDI) ? (inputmode & (FSOUND_LOOP_NORMAL | FSOUND_LOOP_BIDI))
@@ -221,7 +248,10 @@ FSOUND_SAMPLE* FSOUND_Sample_Get(int index) {
     return it == s.samples.end() ? nullptr : it->second;
 }
 
-unsigned int FSOUND_Sample_GetLength(FSOUND_SAMPLE* sample) { return sample ? sample->pcm->frames() : 0; }
+unsigned int FSOUND_Sample_GetLength(FSOUND_SAMPLE* sample) {
+    if (!sample) return 0;
+    return sample->stream ? sample->stream->length() : sample->pcm->frames();
+}
 
 signed char FSOUND_Sample_GetDefaults(FSOUND_SAMPLE* sample, int* frequency, int* volume, int* pan, int* priority) {
     if (!sample) return 0;
@@ -261,7 +291,25 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
     if (!c) return -1;
     Mixer& m = audio_mixer();
     c->sample = sample;
-    m.set_data(c->voice, sample->pcm, sample->rate);
+    close_feed(*c);
+    if (sample->stream) {
+        // The channel's own decoder and ring; the head plays while the decoder catches up.
+        try {
+            auto ring = std::make_shared<Pcm_Stream>(sample->pcm, Stream_Feed::block_frames, Stream_Feed::block_count);
+            c->feed = std::make_shared<Stream_Feed>(sample->stream, ring);
+            m.set_stream(c->voice, ring, sample->rate);
+            stream_start(c->feed);
+        } catch (const std::exception&) {
+            // No memory for the ring, or no thread to decode: nothing plays.
+            m.set_data(c->voice, nullptr, 0);
+            close_feed(*c);
+            c->sample = nullptr;
+            s.error = FMOD_ERR_MEMORY;
+            return -1;
+        }
+    } else {
+        m.set_data(c->voice, sample->pcm, sample->rate);
+    }
     apply_gain(*c);
     m.play(c->voice, loops(*c));
     if (c->paused) m.set_paused(c->voice, true);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "mixer/PcmStream.h"
+
 namespace vemo_platform {
 
 namespace {
@@ -45,9 +47,33 @@ void Mixer::start_ramp(Voice& v, float left, float right) {
     v.ramp = ramp_frames;
 }
 
+Pcm_Ptr Mixer::stream_excerpt(const Voice& v) {
+    Pcm_Stream& st = *v.stream;
+    Pcm_Ptr out = std::make_shared<Pcm_Data>();
+    out->channels = st.channels();
+    const std::uint64_t needed = (((v.pos & 0xFFFFFFFFu) + v.step * ramp_frames) >> 32) + 2;
+    std::uint64_t frame = v.pos >> 32;
+    for (std::uint64_t k = 0; k < needed; ++k, ++frame) {
+        if (frame >= st.end()) {
+            if (!v.loop) break;
+            frame = 0;
+        }
+        const std::int16_t* s = st.peek(frame);
+        if (!s) break;
+        out->samples.insert(out->samples.end(), s, s + st.channels());
+    }
+    return out;
+}
+
 void Mixer::spawn_tail(const Voice& v) {
     if (!v.playing || v.paused || (v.gain[0] == 0.0f && v.gain[1] == 0.0f)) return;
     Voice copy = v;
+    if (copy.stream) {
+        copy.data = stream_excerpt(v);
+        copy.stream.reset();
+        copy.pos &= 0xFFFFFFFFu;
+        copy.loop = false;
+    }
     int id = new_slot();
     Voice& t = voices_[static_cast<std::size_t>(id)];
     t = copy;
@@ -88,7 +114,7 @@ void Mixer::play(int id, bool loop) {
     if (!v) return;
     v->loop = loop;
     if (v->playing) return;
-    const std::uint32_t frames = v->data ? v->data->frames() : 0;
+    const std::uint64_t frames = v->stream ? v->stream->end() : v->data ? v->data->frames() : 0;
     if ((v->pos >> 32) >= frames) v->pos = 0;
     v->playing = true;
     v->paused = false;
@@ -155,14 +181,19 @@ void Mixer::set_position(int id, std::uint32_t frame) {
     std::lock_guard<std::mutex> guard(lock_);
     Voice* v = find(id);
     if (!v) return;
-    const std::uint32_t frames = v->data ? v->data->frames() : 0;
-    if (frame > frames) frame = frames;
+    const std::uint64_t frames = v->stream ? v->stream->end() : v->data ? v->data->frames() : 0;
+    if (frame > frames) frame = static_cast<std::uint32_t>(frames);
     if (v->playing && !v->paused) {
         // A jump while playing: fade the old place out and the new one in.
         spawn_tail(*v);
         v = find(id);
         v->gain[0] = v->gain[1] = 0.0f;
         start_ramp(*v, v->target[0], v->target[1]);
+    }
+    if (v->stream) {
+        // After the tail took its frames from the old place.
+        const std::uint32_t head = v->stream->head_frames();
+        if ((v->pos >> 32) >= head || frame >= head) v->stream->seek(frame);
     }
     v->pos = static_cast<std::uint64_t>(frame) << 32;
 }
@@ -210,6 +241,22 @@ void Mixer::set_data(int id, Pcm_Ptr data, int rate) {
     v->paused = false;
     v->pos = 0;
     v->data = std::move(data);
+    v->stream.reset();
+    v->rate = rate;
+    v->step = step_for(rate);
+}
+
+void Mixer::set_stream(int id, std::shared_ptr<Pcm_Stream> stream, int rate) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Voice* v = find(id);
+    if (!v) return;
+    spawn_tail(*v);
+    v = find(id);
+    v->playing = false;
+    v->paused = false;
+    v->pos = 0;
+    v->data.reset();
+    v->stream = std::move(stream);
     v->rate = rate;
     v->step = step_for(rate);
 }
@@ -252,7 +299,56 @@ std::uint64_t Mixer::frames_mixed() const {
     return frames_mixed_;
 }
 
+bool Mixer::render_stream(Voice& v, float* acc, int frames) {
+    Pcm_Stream& st = *v.stream;
+    const bool stereo = st.channels() == 2;
+    for (int f = 0; f < frames; ++f) {
+        std::uint64_t i = v.pos >> 32;
+        const std::int16_t* a = st.at(i);
+        if (!a) {
+            // Not decoded yet: silence, and the voice waits where it is.
+            if (i < st.end()) return true;
+            st.wrapped();
+            if (!v.loop) return false;
+            v.pos -= st.end() << 32;
+            i = v.pos >> 32;
+            a = st.at(i);
+            if (!a) return true;
+        }
+        const std::int16_t* b = st.peek(i + 1);
+        if (!b) b = i + 1 >= st.end() && v.loop ? st.head_samples() : a;
+        const float frac = static_cast<float>(v.pos & 0xFFFFFFFFu) * frac_scale;
+        float l, r;
+        if (stereo) {
+            const float l0 = a[0], r0 = a[1];
+            l = l0 + (b[0] - l0) * frac;
+            r = r0 + (b[1] - r0) * frac;
+        } else {
+            const float a0 = a[0];
+            l = r = a0 + (b[0] - a0) * frac;
+        }
+        if (v.ramp > 0) {
+            if (--v.ramp == 0) {
+                v.gain[0] = v.target[0];
+                v.gain[1] = v.target[1];
+            } else {
+                v.gain[0] += v.delta[0];
+                v.gain[1] += v.delta[1];
+            }
+        }
+        acc[2 * f] += l * v.gain[0];
+        acc[2 * f + 1] += r * v.gain[1];
+        v.pos += v.step;
+    }
+    if (!v.loop && (v.pos >> 32) >= st.end()) {
+        st.wrapped();
+        return false;
+    }
+    return true;
+}
+
 bool Mixer::render(Voice& v, float* acc, int frames) {
+    if (v.stream) return render_stream(v, acc, frames);
     const Pcm_Data* d = v.data.get();
     const std::uint32_t len = d ? d->frames() : 0;
     if (len == 0) return false;

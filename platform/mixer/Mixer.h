@@ -4,7 +4,8 @@
 // rate and summed into interleaved 16-bit stereo. The game's thread changes
 // voices; the output's thread (or a test) pulls mixed frames with mix(). Both
 // go through one lock that is held only while voice state is read or written,
-// never around a device call.
+// never around a device call or a decode: a streamed voice reads blocks that a
+// decoder filled beforehand (PcmStream.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct Pcm_Data {
     }
 };
 using Pcm_Ptr = std::shared_ptr<Pcm_Data>;
+
+class Pcm_Stream;
 
 class Mixer {
 public:
@@ -62,6 +65,10 @@ public:
     int rate(int id) const;
     // Replaces the data a voice plays (a channel given another sample); stops it first.
     void set_data(int id, Pcm_Ptr data, int rate);
+    // Gives the voice a sound decoded as it plays; stops it first. Its
+    // position runs over the whole sound, and it ends or loops where the
+    // decoder found the sound's end.
+    void set_stream(int id, std::shared_ptr<Pcm_Stream> stream, int rate);
 
     // Writes samples into shared data, under the lock, so a voice playing it never
     // reads a half-written buffer.
@@ -82,6 +89,7 @@ public:
 private:
     struct Voice {
         Pcm_Ptr data;
+        std::shared_ptr<Pcm_Stream> stream;  // instead of data, for a sound decoded as it plays
         std::uint64_t pos = 0;   // 32.32 fixed-point frame position
         std::uint64_t step = 0;  // 32.32 frames of data per output frame
         int rate = 0;
@@ -102,9 +110,13 @@ private:
     void start_ramp(Voice& v, float left, float right);
     // Leaves a short fade-out of what the voice was playing.
     void spawn_tail(const Voice& v);
+    // The frames a fading tail of a streamed voice plays, copied, since the
+    // voice goes on reading its stream.
+    static Pcm_Ptr stream_excerpt(const Voice& v);
     int new_slot();
     // Adds one voice's frames into the accumulator; false when the voice ended.
     bool render(Voice& v, float* acc, int frames);
+    bool render_stream(Voice& v, float* acc, int frames);
 
     int output_rate_;
     mutable std::mutex lock_;

@@ -258,9 +258,9 @@ TEST_F(Fmod_Music_Test, PiecesNumberedPastTheChannelsStillPlay) {
 }
 
 // What a music file claims sizes nothing: 255 channels claiming 2^28 - 1
-// frames load what they hold; a piece decoding past the limit fails with the
-// load error rather than std::bad_alloc or a piece cut short.
-TEST_F(Fmod_Music_Test, ClaimsSizeNothingAndTheLimitIsTheLoadError) {
+// frames load what they hold; a piece far longer than decoding whole allows
+// (17 million frames) loads too, decoded as it plays.
+TEST_F(Fmod_Music_Test, ClaimsSizeNothingAndLongPiecesLoad) {
     for (const char* f : {"claims_255_channels.ogg", "longer_than_limit.ogg"}) {
         std::filesystem::copy_file(std::filesystem::path(VEMO_TEST_DATA_DIR) / "hostile" / f, dir_ / f);
     }
@@ -269,11 +269,10 @@ TEST_F(Fmod_Music_Test, ClaimsSizeNothingAndTheLimitIsTheLoadError) {
     initialise();
     piece("wide")->load();
     EXPECT_TRUE(piece("wide")->is_loaded());
-    try {
-        piece("long")->load();
-        ADD_FAILURE() << "loaded";
-    } catch (const sound_error& e) {
-        EXPECT_EQ(std::string(e.what()), "longer_than_limit.ogg music load failed");
-    }
-    EXPECT_FALSE(piece("long")->is_loaded());
+    piece("long")->load();
+    EXPECT_TRUE(piece("long")->is_loaded());
+    piece("long")->play_music(0, true);
+    EXPECT_TRUE(piece("long")->is_playing());
+    piece("long")->stop_music();
+    EXPECT_FALSE(piece("long")->is_playing());
 }

@@ -3,6 +3,7 @@
 //   tone1000_stereo44100.ogg  22050 frames of 1000 Hz (left) and 500 Hz (right), 44100 Hz
 //   truncated.ogg             2 s of the stereo tones, cut after the first 60 % of its bytes
 //   tone440_mono22050.wav     the mono tone as a 16-bit WAV file
+//   long_tone_stereo44100.ogg  300000 frames of the stereo tones, at quality 0
 // and, given a second directory, the crafted sound files of the hostile-file tests:
 //   claims_2e32_frames.ogg    4 s of the mono tone, the last page claiming 2^32 + 88200 frames
 //   claims_2e26_frames.ogg    1 s of the stereo tones, the last page claiming 2^26 frames
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
     longer.resize(longer.size() * 6 / 10);
     write(dir + "truncated.ogg", longer);
     write(dir + "tone440_mono22050.wav", wav(22050, 11025, 440));
+    // Longer than FSOUND decodes whole at load (2^18 frames): it streams.
+    write(dir + "long_tone_stereo44100.ogg", encode(2, 44100, 300000, 1000, 500, 0.0f));
     if (argc == 3) write_hostile(std::string(argv[2]) + "/");
     return 0;
 }

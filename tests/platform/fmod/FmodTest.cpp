@@ -1,5 +1,6 @@
 #include "fmod/Fmod.h"
 #include "fmod/FmodDecode.h"
+#include "fmod/FmodStream.h"
 
 #include <cstdio>
 #include <cstring>
@@ -196,28 +197,44 @@ std::vector<char> hostile_file(const std::string& name) {
 }  // namespace
 
 // A stream's claimed length and channel count size nothing: 255 channels
-// claiming 2^28 - 1 frames (137 GB of samples) decode to what the stream
-// holds, mixed down to mono.
+// claiming 2^28 - 1 frames (137 GB of samples) stream, mixed down to mono,
+// and once played through the sample's length is what the stream holds.
 TEST_F(Fmod_Test, AStreamClaimingMoreThanItHoldsDecodesWhatItHolds) {
     const auto bytes = hostile_file("claims_255_channels.ogg");
     ASSERT_FALSE(bytes.empty());
     FSOUND_SAMPLE* s = load(0, bytes);
     ASSERT_NE(s, nullptr) << FSOUND_GetError();
+    EXPECT_TRUE(FSOUND_Sample_GetMode(s) & FSOUND_MONO);
+    ASSERT_EQ(FSOUND_PlaySound(0, s), 0);
+    // 300000 frames at 8000 Hz take 1653750 frames at 44100.
+    for (int pulled = 0; pulled < 1700000 && FSOUND_IsPlaying(0); pulled += 32768) {
+        stream_wait_filled();
+        pull(32768);
+    }
+    EXPECT_FALSE(FSOUND_IsPlaying(0));
     EXPECT_GE(FSOUND_Sample_GetLength(s), 300000u);
     EXPECT_LT(FSOUND_Sample_GetLength(s), 300000u + 4096);
-    EXPECT_TRUE(FSOUND_Sample_GetMode(s) & FSOUND_MONO);
     FSOUND_Sample_Free(s);
 }
 
-// A sound that decodes to more than the limit is refused, not cut off: more
-// stereo than the limit, or 255 channels whose mono mix would fit but whose
-// decoding alone passes the limit on work.
-TEST_F(Fmod_Test, ASoundLongerThanTheLimitIsRefused) {
-    for (const char* file : {"longer_than_limit.ogg", "many_channels_over_limit.ogg"}) {
-        const auto bytes = hostile_file(file);
-        ASSERT_FALSE(bytes.empty()) << file;
-        EXPECT_EQ(load(0, bytes), nullptr) << file;
-        EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_FORMAT) << file;
+// What was once refused for its decoded size streams now: 17 million frames
+// of stereo (68 MB decoded) and 255 channels of 600000 frames (306 MB before
+// the mix down) load with their length and only their head decoded.
+TEST_F(Fmod_Test, ASoundLongerThanWholeDecodingStreams) {
+    struct Case {
+        const char* file;
+        unsigned int frames;
+        unsigned int mode;
+    };
+    for (const Case& c : {Case{"longer_than_limit.ogg", 17000000u, FSOUND_STEREO},
+                          Case{"many_channels_over_limit.ogg", 600000u, FSOUND_MONO}}) {
+        const auto bytes = hostile_file(c.file);
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        FSOUND_SAMPLE* s = load(0, bytes);
+        ASSERT_NE(s, nullptr) << c.file;
+        EXPECT_EQ(FSOUND_Sample_GetLength(s), c.frames) << c.file;
+        EXPECT_TRUE(FSOUND_Sample_GetMode(s) & c.mode) << c.file;
+        FSOUND_Sample_Free(s);
     }
 }
 
@@ -239,4 +256,192 @@ TEST(Fmod_Decode, EightBitWavSpansTheSixteenBitRange) {
         << why;
     ASSERT_EQ(decoded.pcm->samples.size(), 256u);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(decoded.pcm->samples[static_cast<std::size_t>(i)], (i - 128) * 256) << i;
+}
+
+// --- Sounds decoded as they play ---
+
+namespace {
+
+// 300000 frames of 1000 Hz (left) and 500 Hz (right) at 44100 Hz, streamed
+// since it passes whole_sound_frames; one mono WAV of distinct samples.
+std::vector<char> long_wav(int frames) {
+    std::vector<char> w(44, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) w[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    std::memcpy(w.data(), "RIFF", 4);
+    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    w[20] = 1;  // PCM
+    w[22] = 1;  // mono
+    put32(24, 44100);
+    put32(28, 88200);
+    w[32] = 2;
+    w[34] = 16;
+    std::memcpy(w.data() + 36, "data", 4);
+    put32(40, static_cast<std::uint32_t>(frames) * 2);
+    for (int f = 0; f < frames; ++f) {
+        const auto v = static_cast<std::int16_t>((f * 7919) % 60000 - 30000);
+        w.push_back(static_cast<char>(v & 0xFF));
+        w.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return w;
+}
+
+struct Stream_Case {
+    std::string name;
+    std::vector<char> bytes;
+};
+
+std::vector<Stream_Case> stream_cases() {
+    std::vector<Stream_Case> cases;
+    cases.push_back({"ogg", read_file("long_tone_stereo44100.ogg")});
+    cases.push_back({"mp3", read_file("long_tone_stereo44100.mp3")});
+    cases.push_back({"wav", long_wav(270000)});
+    cases.push_back({"module", tiny_mod()});
+    // Damaged files end where their readable data does, streamed as whole.
+    std::vector<char> cut = cases[0].bytes;
+    cut.resize(cut.size() * 95 / 100);
+    cases.push_back({"ogg cut short", cut});
+    std::vector<char> holed = cases[0].bytes;
+    for (std::size_t i = holed.size() * 93 / 100; i < holed.size() * 93 / 100 + 500; ++i) holed[i] = static_cast<char>(i * 31);
+    cases.push_back({"ogg with a hole", holed});
+    std::vector<char> mp3_cut = cases[1].bytes;
+    mp3_cut.resize(mp3_cut.size() * 9 / 10);
+    cases.push_back({"mp3 cut short", mp3_cut});
+    return cases;
+}
+
+// The whole sound as decoded at once, in the mixer's stereo.
+std::vector<std::int16_t> whole_stereo(const std::vector<char>& bytes) {
+    Decoded_Sound d;
+    std::string why;
+    if (!decode_sound_file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d, why)) return {};
+    if (d.pcm->channels == 2) return d.pcm->samples;
+    std::vector<std::int16_t> out;
+    for (std::int16_t v : d.pcm->samples) {
+        out.push_back(v);
+        out.push_back(v);
+    }
+    return out;
+}
+
+class Fmod_Stream_Test : public Fmod_Test {
+protected:
+    // Pulls as a device would, but never faster than the decoder fills.
+    static std::vector<std::int16_t> pull_streamed(std::size_t frames) {
+        std::vector<std::int16_t> out;
+        while (frames > 0) {
+            const int n = static_cast<int>(std::min<std::size_t>(frames, 32768));
+            stream_wait_filled();
+            auto part = pull(n);
+            out.insert(out.end(), part.begin(), part.end());
+            frames -= static_cast<std::size_t>(n);
+        }
+        return out;
+    }
+    // The first difference of got from want over count frames from want_from, or -1.
+    static long first_difference(const std::vector<std::int16_t>& got, std::size_t got_from,
+                                 const std::vector<std::int16_t>& want, std::size_t want_from, std::size_t count) {
+        for (std::size_t f = 0; f < count; ++f) {
+            for (std::size_t c = 0; c < 2; ++c) {
+                if (got[2 * (got_from + f) + c] != want[2 * (want_from + f) + c]) return static_cast<long>(f);
+            }
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+// Played through once, a streamed sample gives exactly the whole decoding's
+// samples, ends after its last frame and reports that length.
+TEST_F(Fmod_Stream_Test, StreamedAndWholeDecodingGiveTheSameSamples) {
+    for (const Stream_Case& c : stream_cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const auto want = whole_stereo(c.bytes);
+        const std::size_t frames = want.size() / 2;
+        ASSERT_GT(frames, whole_sound_frames);
+        FSOUND_SAMPLE* s = load(4, c.bytes);
+        ASSERT_NE(s, nullptr) << FSOUND_GetError();
+        ASSERT_EQ(FSOUND_PlaySound(4, s), 4);
+        const auto got = pull_streamed(frames + 1000);
+        EXPECT_EQ(first_difference(got, 0, want, 0, frames), -1);
+        EXPECT_EQ(peak(channel(got, 0, frames)), 0) << "silence after the end";
+        EXPECT_FALSE(FSOUND_IsPlaying(4));
+        EXPECT_EQ(FSOUND_Sample_GetLength(s), frames);
+        FSOUND_Sample_Free(s);
+    }
+}
+
+// Looping goes from the last frame straight to the first, every time round;
+// the position runs over the whole sound and starts again at the loop.
+TEST_F(Fmod_Stream_Test, LoopsAreSampleExactAndPositionsRunOverTheWholeSound) {
+    for (const Stream_Case& c : stream_cases()) {
+        if (c.name != "ogg" && c.name != "mp3") continue;
+        SCOPED_TRACE(c.name);
+        const auto want = whole_stereo(c.bytes);
+        const std::size_t frames = want.size() / 2;
+        FSOUND_SAMPLE* s = load(0, c.bytes);
+        ASSERT_NE(s, nullptr);
+        // A well-formed file declares its exact length before it is played.
+        EXPECT_EQ(FSOUND_Sample_GetLength(s), frames);
+        FSOUND_SetLoopMode(7, FSOUND_LOOP_NORMAL);
+        ASSERT_EQ(FSOUND_PlaySound(7, s), 7);
+        auto got = pull_streamed(whole_sound_frames + 5000);
+        EXPECT_EQ(FSOUND_GetCurrentPosition(7), whole_sound_frames + 5000);
+        auto rest = pull_streamed(2 * frames + 3000 - got.size() / 2);
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(first_difference(got, 0, want, 0, frames), -1);
+        EXPECT_EQ(first_difference(got, frames, want, 0, frames), -1) << "the second time round";
+        EXPECT_EQ(first_difference(got, 2 * frames, want, 0, 3000), -1) << "the third";
+        EXPECT_EQ(FSOUND_GetCurrentPosition(7), 3000u);
+        EXPECT_TRUE(FSOUND_IsPlaying(7));
+        // Turned off before the end, the loop ends the sound there.
+        pull_streamed(frames - 3000 - 2000);
+        FSOUND_SetLoopMode(7, FSOUND_LOOP_OFF);
+        got = pull_streamed(3000);
+        EXPECT_EQ(first_difference(got, 0, want, frames - 2000, 2000), -1);
+        EXPECT_EQ(peak(channel(got, 0, 2000)), 0);
+        EXPECT_FALSE(FSOUND_IsPlaying(7));
+        FSOUND_Sample_Free(s);
+    }
+}
+
+// Stopped past its head, a stream starts again from its first frame, and its
+// decoder from the end of the head; two channels play one sample apart;
+// pausing keeps the place; freeing the sample while both play silences them.
+TEST_F(Fmod_Stream_Test, StopPauseTwoChannelsAndFreeWhilePlaying) {
+    const auto bytes = read_file("long_tone_stereo44100.ogg");
+    const auto want = whole_stereo(bytes);
+    FSOUND_SAMPLE* s = load(FSOUND_FREE, bytes);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(FSOUND_PlaySound(0, s), 0);
+    pull_streamed(whole_sound_frames + 20000);
+    FSOUND_StopSound(0);
+    EXPECT_FALSE(FSOUND_IsPlaying(0));
+    EXPECT_EQ(FSOUND_GetCurrentPosition(0), 0u);
+    pull(Mixer::ramp_frames);
+    ASSERT_EQ(FSOUND_PlaySound(0, s), 0);
+    auto got = pull_streamed(whole_sound_frames + 30000);
+    EXPECT_EQ(first_difference(got, 0, want, 0, whole_sound_frames + 30000), -1);
+
+    // A second channel with the same sample, later: each has its own place.
+    ASSERT_EQ(FSOUND_PlaySound(1, s), 1);
+    pull_streamed(1000);
+    EXPECT_EQ(FSOUND_GetCurrentPosition(0), whole_sound_frames + 31000);
+    EXPECT_EQ(FSOUND_GetCurrentPosition(1), 1000u);
+    FSOUND_SetPaused(0, 1);
+    pull_streamed(5000);
+    EXPECT_EQ(FSOUND_GetCurrentPosition(0), whole_sound_frames + 31000);
+    EXPECT_EQ(FSOUND_GetCurrentPosition(1), 6000u);
+
+    FSOUND_SetPaused(0, 0);
+    pull_streamed(2000);
+    FSOUND_Sample_Free(s);
+    EXPECT_FALSE(FSOUND_IsPlaying(0));
+    EXPECT_FALSE(FSOUND_IsPlaying(1));
+    pull(Mixer::ramp_frames);
+    EXPECT_EQ(peak(channel(pull_streamed(1000), 0)), 0);
 }
