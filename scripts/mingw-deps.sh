@@ -53,7 +53,8 @@ src_version() {
   apt-cache showsrc --only-source "$1" 2>/dev/null |
     sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
-LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp googletest)  # ogg before Tremor
+# ogg before Tremor, zlib before libpng
+LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp zlib libpng1.6 libjpeg-turbo googletest)
 declare -A VERSION
 for pkg in "${LIBS[@]}"; do
   VERSION[$pkg]=$(src_version "$pkg")
@@ -214,6 +215,74 @@ build_libxmp() {
   # xmp.h marks its functions dllimport on Windows unless BUILDING_STATIC.
   sed -i -e 's|^Cflags: \(.*\)|Cflags: \1 -DBUILDING_STATIC|' \
       "$PREFIX/lib/pkgconfig/libxmp.pc"
+}
+
+# --- zlib (for libpng) -------------------------------------------------------
+# Its Windows makefile builds the static library alone.
+build_zlib() {
+  local s
+  s=$(fetch zlib)
+  quiet "$s/build.log" make -C "$s" -f win32/Makefile.gcc -j"$JOBS" PREFIX=$HOST- CC="$CC" AR="$AR" \
+    RC=$HOST-windres CFLAGS="$CFLAGS" libz.a
+  install -m 644 "$s/libz.a" "$PREFIX/lib/"
+  install -m 644 "$s/zlib.h" "$s/zconf.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library
+Version: ${VERSION[zlib]%%-*}
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
+}
+
+# --- libpng -----------------------------------------------------------------
+build_libpng1.6() {
+  local s b=$BUILD/libpng
+  s=$(fetch libpng1.6)
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && quiet build.log "$s/configure" --host=$HOST --prefix="$PREFIX" \
+      --disable-shared --enable-static --disable-tools \
+      CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib")
+  quiet "$b/build.log" make -C "$b" -j"$JOBS" libpng16.la
+  quiet "$b/build.log" make -C "$b" install-libLTLIBRARIES install-pkgincludeHEADERS \
+    install-nodist_pkgincludeHEADERS install-pkgconfigDATA
+  rm -f "$PREFIX/lib/libpng16.la"
+  # What every consumer includes and links: png.h and libpng.pc, with zlib
+  # in Libs (nothing else pulls it in statically).
+  install -m 644 "$PREFIX/include/libpng16/png.h" "$PREFIX/include/libpng16/pngconf.h" \
+    "$PREFIX/include/libpng16/pnglibconf.h" "$PREFIX/include/"
+  sed -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' \
+    "$PREFIX/lib/pkgconfig/libpng16.pc" > "$PREFIX/lib/pkgconfig/libpng.pc"
+}
+
+# --- libjpeg-turbo ----------------------------------------------------------
+# The libjpeg API only (no TurboJPEG, no programs); its SIMD code needs nasm.
+build_libjpeg-turbo() {
+  local s b=$BUILD/libjpeg-turbo
+  s=$(fetch libjpeg-turbo)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/../libjpeg-turbo.log" cmake -S "$s" -B "$b" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DVEMO_MINGW_PREFIX="$PREFIX" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
+  quiet "$b/../libjpeg-turbo.log" cmake --build "$b" -j"$JOBS" --target jpeg-static
+  install -m 644 "$b/libjpeg.a" "$PREFIX/lib/"
+  install -m 644 "$s/jpeglib.h" "$s/jmorecfg.h" "$s/jerror.h" "$b/jconfig.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/libjpeg.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libjpeg
+Description: libjpeg-turbo's libjpeg API
+Version: ${VERSION[libjpeg-turbo]%%-*}
+Libs: -L\${libdir} -ljpeg
+Cflags: -I\${includedir}
+EOF
 }
 
 # --- GoogleTest + GoogleMock ------------------------------------------------
