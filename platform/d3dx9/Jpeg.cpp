@@ -12,6 +12,9 @@
 #include "d3dx9/Picture.h"
 
 // After the platform's types, whose TRUE and FALSE are constants, not macros.
+#if defined(_WIN32) && !defined(HAVE_BOOLEAN)
+#define HAVE_BOOLEAN  // rpcndr.h's boolean, as libjpeg-turbo's Windows build has it
+#endif
 #include <jpeglib.h>
 #include <jerror.h>
 

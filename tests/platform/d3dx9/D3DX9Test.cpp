@@ -15,6 +15,9 @@
 
 #include <png.h>
 // After the platform's types, whose TRUE and FALSE are constants.
+#if defined(_WIN32) && !defined(HAVE_BOOLEAN)
+#define HAVE_BOOLEAN  // rpcndr.h's boolean, as libjpeg-turbo's Windows build has it
+#endif
 #include <jpeglib.h>
 #include "support/DeviceWindow.h"
 
