@@ -53,7 +53,8 @@ src_version() {
   apt-cache showsrc --only-source "$1" 2>/dev/null |
     sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
-LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp googletest)  # ogg before Tremor
+# ogg before Tremor, zlib before libpng
+LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp zlib libpng1.6 libjpeg-turbo googletest)
 declare -A VERSION
 for pkg in "${LIBS[@]}"; do
   VERSION[$pkg]=$(src_version "$pkg")
@@ -80,40 +81,48 @@ declare -A ORIG_ONLY_OK=(
 # Unpacks source package $1 with Debian's patches applied into $SRC/$1/tree and
 # prints that path. Does what `apt-get source` does, but copes with a mirror
 # that lacks some file of the package (apt checks each file it does fetch
-# against the archive's index).
+# against the archive's index): the newest version first, then older ones the
+# archive still lists (a security update whose files the mirror lacks).
 fetch() {
-  local pkg=$1 dir=$SRC/$1
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get source -q --download-only --only-source \
-      "$pkg=${VERSION[$pkg]}" > apt-source.log 2>&1) || true
-  local dsc f absent=()
-  dsc=$(find "$dir" -maxdepth 1 -name '*.dsc' | head -n 1)
-  if [ -z "$dsc" ]; then
-    cat "$dir/apt-source.log" >&2
-    return 1
-  fi
-  for f in $(awk '/^Files:/ {on = 1; next} on && /^ / {print $3} on && !/^ / {on = 0}' "$dsc"); do
-    [ -e "$dir/$f" ] || absent+=("$f")
+  local pkg=$1 dir=$SRC/$1 version dsc f absent
+  for version in $(apt-cache showsrc --only-source "$pkg" 2>/dev/null |
+                   sed -n 's/^Version: //p' | sort -V -r -u); do
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source -q --download-only --only-source \
+        "$pkg=$version" > apt-source.log 2>&1) || true
+    absent=()
+    dsc=$(find "$dir" -maxdepth 1 -name '*.dsc' | head -n 1)
+    if [ -z "$dsc" ]; then
+      log "  ($pkg $version: no .dsc from the mirror)" >&2
+      continue
+    fi
+    for f in $(awk '/^Files:/ {on = 1; next} on && /^ / {print $3} on && !/^ / {on = 0}' "$dsc"); do
+      [ -e "$dir/$f" ] || absent+=("$f")
+    done
+    if [ ${#absent[@]} -eq 0 ]; then
+      dpkg-source -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
+    elif ! printf '%s\n' "${absent[@]}" | grep -qv '\.asc$'; then
+      # Only upstream signatures are missing; --no-check skips the file checks.
+      log "  (mirror lacks ${absent[*]}; unpacking without it)" >&2
+      dpkg-source --no-check -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
+    elif [ -n "${ORIG_ONLY_OK[$pkg]:-}" ] && [ ${#absent[@]} -eq 1 ] &&
+         [[ ${absent[0]} == *.debian.tar.* ]]; then
+      log "  (mirror lacks ${absent[0]}; ${ORIG_ONLY_OK[$pkg]}: using the orig tarball)" >&2
+      mkdir -p "$dir/tree"
+      tar -xf "$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)" \
+        -C "$dir/tree" --strip-components=1
+    else
+      log "  ($pkg $version: mirror lacks ${absent[*]})" >&2
+      continue
+    fi
+    [ "$version" = "${VERSION[$pkg]}" ] || log "  (built from $pkg $version)" >&2
+    echo "$dir/tree"
+    return 0
   done
-  if [ ${#absent[@]} -eq 0 ]; then
-    dpkg-source -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
-  elif ! printf '%s\n' "${absent[@]}" | grep -qv '\.asc$'; then
-    # Only upstream signatures are missing; --no-check skips the file checks.
-    log "  (mirror lacks ${absent[*]}; unpacking without it)" >&2
-    dpkg-source --no-check -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
-  elif [ -n "${ORIG_ONLY_OK[$pkg]:-}" ] && [ ${#absent[@]} -eq 1 ] &&
-       [[ ${absent[0]} == *.debian.tar.* ]]; then
-    log "  (mirror lacks ${absent[0]}; ${ORIG_ONLY_OK[$pkg]}: using the orig tarball)" >&2
-    mkdir -p "$dir/tree"
-    tar -xf "$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)" \
-      -C "$dir/tree" --strip-components=1
-  else
-    cat "$dir/apt-source.log" >&2
-    echo "mingw-deps: cannot get ${absent[*]} for $pkg" >&2
-    return 1
-  fi
-  echo "$dir/tree"
+  cat "$dir/apt-source.log" >&2
+  echo "mingw-deps: cannot get the sources of $pkg" >&2
+  return 1
 }
 
 # Runs a build step quietly, showing its log only if it fails.
@@ -214,6 +223,79 @@ build_libxmp() {
   # xmp.h marks its functions dllimport on Windows unless BUILDING_STATIC.
   sed -i -e 's|^Cflags: \(.*\)|Cflags: \1 -DBUILDING_STATIC|' \
       "$PREFIX/lib/pkgconfig/libxmp.pc"
+}
+
+# --- zlib (for libpng) -------------------------------------------------------
+# Compiled straight from its sources, as Tremor is: Debian's tarball drops
+# zlib's Windows makefiles.
+build_zlib() {
+  local s b=$BUILD/zlib f
+  s=$(fetch zlib)
+  rm -rf "$b" && mkdir -p "$b"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+           inftrees trees uncompr zutil; do
+    quiet "$b/build.log" "$CC" $CFLAGS -D_LARGEFILE64_SOURCE=1 -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  "$AR" rcs "$PREFIX/lib/libz.a" "$b"/*.o
+  install -m 644 "$s/zlib.h" "$s/zconf.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library
+Version: ${VERSION[zlib]%%-*}
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
+}
+
+# --- libpng -----------------------------------------------------------------
+build_libpng1.6() {
+  local s b=$BUILD/libpng
+  s=$(fetch libpng1.6)
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && quiet build.log "$s/configure" --host=$HOST --prefix="$PREFIX" \
+      --disable-shared --enable-static --disable-tools \
+      CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib")
+  quiet "$b/build.log" make -C "$b" -j"$JOBS" libpng16.la
+  quiet "$b/build.log" make -C "$b" install-libLTLIBRARIES install-pkgincludeHEADERS \
+    install-nodist_pkgincludeHEADERS install-pkgconfigDATA
+  rm -f "$PREFIX/lib/libpng16.la"
+  # What every consumer includes and links: png.h and libpng.pc, with zlib
+  # in Libs (nothing else pulls it in statically).
+  install -m 644 "$PREFIX/include/libpng16/png.h" "$PREFIX/include/libpng16/pngconf.h" \
+    "$PREFIX/include/libpng16/pnglibconf.h" "$PREFIX/include/"
+  sed -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' \
+    "$PREFIX/lib/pkgconfig/libpng16.pc" > "$PREFIX/lib/pkgconfig/libpng.pc"
+}
+
+# --- libjpeg-turbo ----------------------------------------------------------
+# The libjpeg API only (no TurboJPEG, no programs); its SIMD code needs nasm.
+build_libjpeg-turbo() {
+  local s b=$BUILD/libjpeg-turbo
+  s=$(fetch libjpeg-turbo)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/../libjpeg-turbo.log" cmake -S "$s" -B "$b" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DVEMO_MINGW_PREFIX="$PREFIX" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
+  quiet "$b/../libjpeg-turbo.log" cmake --build "$b" -j"$JOBS" --target jpeg-static
+  install -m 644 "$b/libjpeg.a" "$PREFIX/lib/"
+  install -m 644 "$s/jpeglib.h" "$s/jmorecfg.h" "$s/jerror.h" "$b/jconfig.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/libjpeg.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libjpeg
+Description: libjpeg-turbo's libjpeg API
+Version: ${VERSION[libjpeg-turbo]%%-*}
+Libs: -L\${libdir} -ljpeg
+Cflags: -I\${includedir}
+EOF
 }
 
 # --- GoogleTest + GoogleMock ------------------------------------------------

@@ -9,7 +9,7 @@ set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
   PACKAGES=(
     mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    dpkg-dev xz-utils bzip2 cmake make pkg-config libstb-dev
+    dpkg-dev xz-utils bzip2 cmake make pkg-config nasm libstb-dev
     wine wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libasound2
   )
 else
@@ -19,6 +19,7 @@ else
     libtinyxml-dev
     libvorbisidec-dev libvorbis-dev libogg-dev
     libmpg123-dev libxmp-dev
+    libpng-dev libjpeg62-turbo-dev
     vorbis-tools lame
     libsdl2-dev libgl1-mesa-dri libegl1 libegl-mesa0
     libstb-dev fonts-dejavu-core

@@ -129,8 +129,13 @@ void Imageset::draw(const Point positions[4], const Point texture_coordinates[4]
     try {
         renderer->draw_quad(&quad_);
     } catch (const render_error& e) {
-        Diagnostics::texture_failed(name_, image_file_, resource_group_, e.what());
-        throw;
+        // The texture knows only bytes: the file and the imageset are named here.
+        const render_error named(std::string(e.what()) + " (picture \"" +
+                                     Diagnostics::describe_file(image_file_, resource_group_) + "\" of imageset \"" +
+                                     name_ + "\")",
+                                 e.get_line(), e.get_file());
+        Diagnostics::texture_failed(name_, image_file_, resource_group_, named.what());
+        throw named;
     }
     Diagnostics::texture_decoded(name_, image_file_, resource_group_, native_size_, texture_);
 }

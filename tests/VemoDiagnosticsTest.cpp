@@ -220,7 +220,10 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
                 image.draw(Point(0, 0));
                 ADD_FAILURE() << "no error";
             } catch (const render_error& e) {
-                EXPECT_STREQ(e.what(), "CreateTexture failed ") << "the error is the renderer's own";
+                // The renderer's own text, then why, the picture and the imageset.
+                const std::string what = e.what();
+                EXPECT_EQ(what.rfind("CreateTexture failed unsupported: ", 0), 0u) << what;
+                EXPECT_NE(what.find("sheet.png\" of imageset \"Sheet\")"), std::string::npos) << what;
             }
         }
         root.render_system()->end_scene();

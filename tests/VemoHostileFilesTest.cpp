@@ -5,6 +5,7 @@
 // well within a bound set to catch hangs, not to measure speed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,13 +67,17 @@ struct Outcome {
     int signal = 0;
     double seconds = 0;
     long peak_kb = 0;
+    std::string errors;  // what the reading wrote to stderr: the engine's error
 };
 
 Outcome run(const Entry& e) {
     const std::string path = (folder / e.file).string();
+    char errors_path[] = "/tmp/vemo_hostile_stderr_XXXXXX";
+    const int errors_fd = mkstemp(errors_path);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (errors_fd >= 0) dup2(errors_fd, 2);
         if (limit_address_space) {
             const rlimit limit{address_space, address_space};
             setrlimit(RLIMIT_AS, &limit);
@@ -101,6 +107,12 @@ Outcome run(const Entry& e) {
     if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
     out.peak_kb = usage.ru_maxrss;
+    if (errors_fd >= 0) {
+        close(errors_fd);
+        std::ifstream in(errors_path);
+        out.errors.assign(std::istreambuf_iterator<char>(in), {});
+        unlink(errors_path);
+    }
     return out;
 }
 
@@ -116,7 +128,12 @@ TEST(Hostile_Files, EachEndsInTheEnginesOwnErrorOrLoads) {
         const Outcome out = run(e);
         EXPECT_FALSE(out.timed_out) << "still running after " << seconds_bound << " s";
         EXPECT_EQ(out.signal, 0) << "ended by signal " << out.signal;
-        EXPECT_EQ(out.status, expected->second) << "expected " << e.expected;
+        EXPECT_EQ(out.status, expected->second) << "expected " << e.expected << "; " << out.errors;
+        // A picture that does not load says which file of which imageset, and why.
+        if (e.reader == "texture" && e.expected == "render_error") {
+            EXPECT_NE(out.errors.find("CreateTexture failed "), std::string::npos) << out.errors;
+            EXPECT_NE(out.errors.find("hostile.image\" of imageset \"Hostile\""), std::string::npos) << out.errors;
+        }
         std::printf("%-12s %-36s status %3d  %6.2f s  peak %6.1f MB\n", e.reader.c_str(), e.file.c_str(), out.status,
                     out.seconds, out.peak_kb / 1024.0);
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "d3dx9/Dxt.h"
-#include "stb_image.h"
+#include "d3dx9/Picture.h"
 
 namespace vemo_platform {
 
@@ -34,211 +34,208 @@ std::uint32_t read32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// A decoded source image: either 0xAARRGGBB texels or DXT blocks.
-struct Image {
-    UINT width = 0, height = 0, mip_levels = 1;
-    D3DFORMAT format = D3DFMT_UNKNOWN;  // as stored in the file
-    D3DXIMAGE_FILEFORMAT file_format = D3DXIFF_BMP;
-    std::vector<std::uint32_t> texels;
-    std::vector<std::uint8_t> blocks;
+// What loading one picture may cost in memory besides its file: the texture
+// and the decoder's own buffers, both computed from the header before
+// anything is decoded. An 8192 x 8192 texture is 256 MB; a progressive
+// JPEG of that size keeps another 192 MB of coefficients (colour halved both
+// ways, as encoders write it by default).
+constexpr std::uint64_t max_load_bytes = std::uint64_t(512) << 20;
+
+// The largest texture side the device takes.
+struct Device_Limit {
+    UINT width, height;
 };
+Device_Limit device_limit(IDirect3DDevice9* device) {
+#if defined(_WIN32)
+    D3DCAPS9 caps{};
+    if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth && caps.MaxTextureHeight) {
+        return {caps.MaxTextureWidth, caps.MaxTextureHeight};
+    }
+    return {2048, 2048};  // what every Direct3D 9 card takes
+#else
+    (void)device;
+    return {8192, 8192};  // our device's CreateTexture
+#endif
+}
 
-// What loading one image may cost in memory, estimated from its header before
-// anything is decoded: the decoder's working copies, the decoded texels and
-// the texture. A 4096 x 4096 texture from an 8-bit PNG (about 128 MiB) fits;
-// a larger or costlier image is refused.
-constexpr std::uint64_t max_load_bytes = std::uint64_t(192) << 20;
-constexpr UINT max_texture_side = 8192;  // as the device's CreateTexture
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+std::string sides(UINT w, UINT h) { return std::to_string(w) + " x " + std::to_string(h); }
 
-// An image's size and its decoder's peak memory per pixel, output included,
-// as the header tells them.
-struct Header {
-    UINT width = 0, height = 0;
-    std::uint64_t decode_bytes_per_pixel = 0;
+// Why the last texture of this thread did not load.
+thread_local std::string last_error;
+
+HRESULT fail(const Picture_Failure& failure) {
+    last_error = failure.message;
+    return failure.result;
+}
+
+enum class Kind { dds, png, jpeg, bmp, tga };
+
+// Formats the engine does not read, by their first bytes, so that the error
+// says what the file is.
+const char* unlisted_format(const std::uint8_t* d, std::size_t n) {
+    auto starts = [&](const char* magic, std::size_t k, std::size_t at = 0) {
+        return n >= at + k && std::memcmp(d + at, magic, k) == 0;
+    };
+    if (starts("GIF8", 4)) return "a GIF picture";
+    if (n >= 2 && d[0] == 'P' && d[1] >= '1' && d[1] <= '7') return "a PNM picture (PBM, PGM, PPM or PAM)";
+    if (starts("#?", 2)) return "a Radiance HDR picture";
+    if (starts("8BPS", 4)) return "a Photoshop document";
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) return "a TIFF picture";
+    if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return "a WebP picture";
+    if (starts("\x53\x80\xF6\x34", 4)) return "a Softimage PIC picture";
+    if (starts("ftyp", 4, 4)) return "an HEIF or AVIF picture";
+    if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL ", 8)) return "a JPEG XL picture";
+    if (starts("\0\0\0\x0CjP  ", 8) || starts("\xFF\x4F\xFF\x51", 4)) return "a JPEG 2000 picture";
+    return nullptr;
+}
+
+const char* const formats_read = "the engine reads PNG, JPEG, BMP, TGA and DDS";
+
+// A DDS file: its layout and the nearest Direct3D format of its pixels.
+struct Dds_Layout {
+    UINT width = 0, height = 0, mip_levels = 1;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    bool blocks = false;     // DXT blocks, else 24- or 32-bit texels
+    bool rgb_order = false;  // texels R, G, B[, A] in memory
+    bool alpha = false;
+    std::size_t texel_bytes = 0;
 };
 
 constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1;
 constexpr std::uint32_t DDPF_FOURCC = 0x4;
 constexpr std::uint32_t DDPF_RGB = 0x40;
 
-bool read_dds(const std::uint8_t* data, std::size_t size, Image& img) {
-    if (size < 128 || read32(data + 4) != 124) return false;
+Picture_Failure dds_header(const std::uint8_t* data, std::size_t size, Dds_Layout& dds, Picture_Header& header) {
+    if (size < 128 || read32(data + 4) != 124) return invalid_picture("malformed DDS: no 124-byte header");
     const std::uint8_t* h = data + 4;
-    img.height = read32(h + 8);
-    img.width = read32(h + 12);
-    img.mip_levels = std::max<std::uint32_t>(1, read32(h + 24));
+    dds.height = read32(h + 8);
+    dds.width = read32(h + 12);
+    dds.mip_levels = std::max<std::uint32_t>(1, read32(h + 24));
     const std::uint32_t pf_flags = read32(h + 76), fourcc = read32(h + 80), bits = read32(h + 84);
     const std::uint32_t rmask = read32(h + 88), gmask = read32(h + 92), bmask = read32(h + 96), amask = read32(h + 100);
-    img.file_format = D3DXIFF_DDS;
-    if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) return false;
-    const std::uint8_t* pixels = data + 128;
-    const std::size_t available = size - 128;
+    if (dds.width == 0 || dds.height == 0) return invalid_picture("malformed DDS: a side of 0 pixels");
     if (pf_flags & DDPF_FOURCC) {
-        const D3DFORMAT f = static_cast<D3DFORMAT>(fourcc);
-        const UINT block = dxt_block_bytes(f);
-        if (!block) return false;
-        const std::size_t need = static_cast<std::size_t>((img.width + 3) / 4) * ((img.height + 3) / 4) * block;
-        if (available < need) return false;
-        img.format = f;
-        img.blocks.assign(pixels, pixels + need);
-        return true;
-    }
-    if (!(pf_flags & DDPF_RGB) || (bits != 32 && bits != 24)) return false;
-    const bool bgr = rmask == 0x00FF0000u && gmask == 0x0000FF00u && bmask == 0x000000FFu;
-    const bool rgb = rmask == 0x000000FFu && gmask == 0x0000FF00u && bmask == 0x00FF0000u;
-    if (!bgr && !(rgb && bits == 32)) return false;
-    const bool alpha = bits == 32 && (pf_flags & DDPF_ALPHAPIXELS) && amask == 0xFF000000u;
-    const std::size_t bpp = bits / 8;
-    const std::size_t need = static_cast<std::size_t>(img.width) * img.height * bpp;
-    if (available < need) return false;
-    img.format = bits == 24 ? D3DFMT_R8G8B8
-                            : bgr ? (alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8)
-                                  : (alpha ? D3DFMT_A8B8G8R8 : D3DFMT_X8B8G8R8);
-    img.texels.resize(static_cast<std::size_t>(img.width) * img.height);
-    for (std::size_t i = 0; i < img.texels.size(); ++i) {
-        const std::uint8_t* p = pixels + i * bpp;
-        std::uint32_t v = bpp == 4 ? read32(p) : (p[0] | (p[1] << 8) | (p[2] << 16));
-        if (rgb) v = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
-        if (!alpha) v |= 0xFF000000u;
-        img.texels[i] = v;
-    }
-    return true;
-}
-
-bool read_dds_header(const std::uint8_t* data, std::size_t size, Header& header) {
-    if (size < 128 || read32(data + 4) != 124) return false;
-    header.height = read32(data + 4 + 8);
-    header.width = read32(data + 4 + 12);
-    header.decode_bytes_per_pixel = 4;  // the decoded texels; the file's bytes are already in memory
-    return true;
-}
-
-// stb_image's working memory differs by format: a 16-bit PNG decodes through
-// 16-bit copies, a JPEG through per-component planes and coefficients, a
-// Radiance file through floats.
-bool read_stb_header(const std::uint8_t* data, std::size_t size, Header& header) {
-    if (size > 0x7FFFFFFF) return false;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0) return false;
-    header.width = static_cast<UINT>(w);
-    header.height = static_cast<UINT>(h);
-    const bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
-    const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
-    const bool hdr = size >= 2 && data[0] == '#' && data[1] == '?';
-    const bool wide = stbi_is_16_bit_from_memory(data, static_cast<int>(size)) != 0;
-    if (hdr) {
-        header.decode_bytes_per_pixel = 20;
-    } else if ((png || bmp) && !wide) {
-        header.decode_bytes_per_pixel = 8;
-    } else {
-        header.decode_bytes_per_pixel = 16;
-    }
-    return true;
-}
-
-std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t read32be(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-// stb_image allocates a PNG's image data as long as a chunk claims before
-// reading it, and inflates it into a buffer that grows with whatever the
-// stream gives. So the chunks must lie within the file, and the image data
-// must inflate, within a bound its header sets, to an end.
-bool png_body_complete(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> compressed;
-    bool iphone = false;  // Apple's variant: raw deflate without the zlib header
-    std::uint64_t raw = 0, rows = 0;
-    for (std::size_t at = 8; at + 12 <= size;) {
-        const std::uint32_t length = read32be(data + at);
-        if (length > size - at - 12) return false;
-        const std::uint8_t* type = data + at + 4;
-        const std::uint8_t* body = data + at + 8;
-        if (std::memcmp(type, "CgBI", 4) == 0) iphone = true;
-        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
-            const std::uint64_t w = read32be(body), h = read32be(body + 4);
-            const int colour = body[9] < 7 ? channels[body[9]] : 4;
-            raw = h * (1 + (w * body[8] * colour + 7) / 8);
-            rows = h;
+        dds.format = static_cast<D3DFORMAT>(fourcc);
+        if (!dxt_block_bytes(dds.format)) {
+            char code[5] = {static_cast<char>(fourcc), static_cast<char>(fourcc >> 8), static_cast<char>(fourcc >> 16),
+                            static_cast<char>(fourcc >> 24), 0};
+            for (char& ch : code) {
+                if (ch && (ch < 32 || ch > 126)) ch = '?';
+            }
+            return invalid_picture(std::string("unsupported DDS: pixel format \"") + code +
+                                   "\" (the engine reads DXT1 to DXT5 and 24- or 32-bit RGB)");
         }
-        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), body, body + length);
-        if (std::memcmp(type, "IEND", 4) == 0) break;
-        at += 12 + static_cast<std::size_t>(length);
-    }
-    // Room for the image's rows, interlaced ones and a little trailing data.
-    const std::uint64_t limit = raw + 16 * rows + 65536;
-    if (raw == 0 || limit > 0x7FFFFFFF || compressed.size() > 0x7FFFFFFF) return false;
-    // Left uninitialised: only what the stream gives is ever touched.
-    std::unique_ptr<char[]> inflated(new char[static_cast<std::size_t>(limit)]);
-    const char* in = reinterpret_cast<const char*>(compressed.data());
-    const int n = static_cast<int>(compressed.size());
-    const int got = iphone ? stbi_zlib_decode_noheader_buffer(inflated.get(), static_cast<int>(limit), in, n)
-                           : stbi_zlib_decode_buffer(inflated.get(), static_cast<int>(limit), in, n);
-    return got >= 0;
-}
-
-// stb_image reads missing pixels of an uncompressed BMP or TGA as zeros; a
-// file cut short is refused instead of loading as a partly black image.
-bool body_complete(const std::uint8_t* data, std::size_t size, UINT width, UINT height) {
-    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return png_body_complete(data, size);
-    if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
-        const std::uint32_t offset = read32(data + 10), header = read32(data + 14);
-        const std::uint32_t bits = header == 12 ? read16(data + 24) : read16(data + 28);
-        const std::uint32_t compression = header == 12 || size < 34 ? 0 : read32(data + 30);
-        if (compression == 1 || compression == 2) return true;  // run-length coded: stb_image refuses it
-        // Any other value stb_image reads as uncompressed rows.
-        const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-        return static_cast<std::uint64_t>(offset) + stride * height <= size;
-    }
-    const bool other = (size >= 8 && data[0] == 0x89 && data[1] == 'P') || (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) ||
-                       (size >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "8BPS", 4) == 0)) ||
-                       (size >= 2 && (data[0] == 'P' || data[0] == '#'));
-    if (other || size < 18 || data[2] < 1 || data[2] > 3) return true;  // not an uncompressed TGA
-    const std::uint64_t map = data[1] ? static_cast<std::uint64_t>(read16(data + 5)) * ((data[7] + 7u) / 8) : 0;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height * ((data[16] + 7u) / 8);
-    return 18 + data[0] + map + pixels <= size;
-}
-
-bool read_stb(const std::uint8_t* data, std::size_t size, Image& img) {
-    if (size > 0x7FFFFFFF) return false;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-    if (!pixels) return false;
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-        stbi_image_free(pixels);
-        return false;
-    }
-    if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
-        img.file_format = D3DXIFF_PNG;
-    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-        img.file_format = D3DXIFF_JPG;
-    } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-        img.file_format = D3DXIFF_BMP;
+        dds.blocks = true;
     } else {
-        img.file_format = D3DXIFF_TGA;
+        const bool bgr = rmask == 0x00FF0000u && gmask == 0x0000FF00u && bmask == 0x000000FFu;
+        const bool rgb = rmask == 0x000000FFu && gmask == 0x0000FF00u && bmask == 0x00FF0000u;
+        if (!(pf_flags & DDPF_RGB) || (bits != 32 && bits != 24) || !(bgr || (rgb && bits == 32))) {
+            return invalid_picture("unsupported DDS: pixel format (the engine reads DXT1 to DXT5 and 24- or 32-bit RGB)");
+        }
+        dds.rgb_order = rgb;
+        dds.alpha = bits == 32 && (pf_flags & DDPF_ALPHAPIXELS) && amask == 0xFF000000u;
+        dds.texel_bytes = bits / 8;
+        dds.format = bits == 24 ? D3DFMT_R8G8B8
+                                : bgr ? (dds.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8)
+                                      : (dds.alpha ? D3DFMT_A8B8G8R8 : D3DFMT_X8B8G8R8);
     }
-    img.width = static_cast<UINT>(w);
-    img.height = static_cast<UINT>(h);
-    const bool alpha = channels == 2 || channels == 4;
-    img.format = alpha ? D3DFMT_A8R8G8B8 : (img.file_format == D3DXIFF_JPG ? D3DFMT_X8R8G8B8 : D3DFMT_R8G8B8);
-    img.texels.resize(static_cast<std::size_t>(w) * h);
-    for (std::size_t i = 0; i < img.texels.size(); ++i) {
-        const stbi_uc* p = pixels + i * 4;
-        img.texels[i] = (static_cast<std::uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-    stbi_image_free(pixels);
-    return true;
+    header.width = dds.width;
+    header.height = dds.height;
+    header.format = dds.format;
+    header.file_format = D3DXIFF_DDS;
+    header.working_bytes = dds.blocks ? static_cast<std::uint64_t>(dds.width) * 4 * 4 : 0;  // one row of blocks
+    return {};
 }
 
-// The source as 0xAARRGGBB texels (DXT blocks decoded).
-const std::vector<std::uint32_t>& argb_of(Image& img) {
-    if (img.texels.empty() && !img.blocks.empty()) {
-        img.texels.resize(static_cast<std::size_t>(img.width) * img.height);
-        dxt_decode(img.format, img.blocks.data(), img.width, img.height, img.texels.data());
+std::uint64_t dds_pixel_bytes(const Dds_Layout& dds) {
+    if (dds.blocks) {
+        return static_cast<std::uint64_t>((dds.width + 3) / 4) * ((dds.height + 3) / 4) * dxt_block_bytes(dds.format);
     }
-    return img.texels;
+    return static_cast<std::uint64_t>(dds.width) * dds.height * dds.texel_bytes;
+}
+
+// The DDS pixels as texels into rows (the caller checked they are all there).
+void dds_decode(const std::uint8_t* data, const Dds_Layout& dds, const Picture_Rows& rows) {
+    const std::uint8_t* pixels = data + 128;
+    if (dds.blocks) {
+        const UINT block = dxt_block_bytes(dds.format);
+        const std::size_t block_row = static_cast<std::size_t>((dds.width + 3) / 4) * block;
+        std::vector<std::uint32_t> band(static_cast<std::size_t>(dds.width) * 4);
+        for (UINT y = 0; y < dds.height; y += 4) {
+            const UINT n = std::min<UINT>(4, dds.height - y);
+            dxt_decode(dds.format, pixels + (y / 4) * block_row, dds.width, n, band.data());
+            for (UINT i = 0; i < n; ++i) {
+                std::memcpy(rows.row(y + i), band.data() + static_cast<std::size_t>(i) * dds.width, dds.width * 4u);
+            }
+        }
+        return;
+    }
+    for (UINT y = 0; y < dds.height; ++y) {
+        const std::uint8_t* p = pixels + static_cast<std::size_t>(y) * dds.width * dds.texel_bytes;
+        std::uint32_t* out = rows.row(y);
+        for (UINT x = 0; x < dds.width; ++x, p += dds.texel_bytes) {
+            std::uint32_t v = dds.texel_bytes == 4 ? read32(p) : (p[0] | (p[1] << 8) | (p[2] << 16));
+            if (dds.rgb_order) v = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+            if (!dds.alpha) v |= 0xFF000000u;
+            out[x] = v;
+        }
+    }
+}
+
+// Which reader a file is for, and its header.
+Picture_Failure read_header(const std::uint8_t* data, std::size_t size, Kind& kind, Picture_Header& header,
+                            Dds_Layout& dds) {
+    if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) {
+        kind = Kind::dds;
+        return dds_header(data, size, dds, header);
+    }
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        kind = Kind::png;
+        return png_header(data, size, header);
+    }
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        kind = Kind::jpeg;
+        return jpeg_header(data, size, header);
+    }
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        kind = Kind::bmp;
+        return bmp_header(data, size, header);
+    }
+    if (const char* other = unlisted_format(data, size)) {
+        return invalid_picture(std::string("unsupported: ") + other + ", and " + formats_read);
+    }
+    // TGA has no signature: a header that does not hold together is no TGA.
+    kind = Kind::tga;
+    Picture_Failure f = tga_header(data, size, header);
+    if (f.failed() && (size < 18 || f.message == "not a TGA picture")) {
+        return invalid_picture(std::string("unsupported: not a picture format the engine reads (") + formats_read +
+                               ")");
+    }
+    return f;
+}
+
+const char* kind_name(Kind kind) {
+    switch (kind) {
+        case Kind::dds: return "DDS";
+        case Kind::png: return "PNG";
+        case Kind::jpeg: return "JPEG";
+        case Kind::bmp: return "BMP";
+        case Kind::tga: return "TGA";
+    }
+    return "";
+}
+
+Picture_Failure decode(Kind kind, const std::uint8_t* data, std::size_t size, const Picture_Header& header,
+                       const Dds_Layout& dds, const Picture_Rows& rows) {
+    switch (kind) {
+        case Kind::dds: dds_decode(data, dds, rows); return {};
+        case Kind::png: return png_decode(data, size, header, rows);
+        case Kind::jpeg: return jpeg_decode(data, size, header, rows);
+        case Kind::bmp: return bmp_decode(data, size, header, rows);
+        case Kind::tga: return tga_decode(data, size, header, rows);
+    }
+    return invalid_picture("unknown reader");
 }
 
 // Row by row, whatever else the platform's D3DMATRIX holds beside m.
@@ -283,112 +280,152 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* out, float fovy, float aspect
     return out;
 }
 
+const std::string& d3dx_texture_error() { return last_error; }
+
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* src, UINT size, UINT width,
                                             UINT height, UINT, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                             DWORD filter, DWORD, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
                                             PALETTEENTRY*, IDirect3DTexture9** out) {
-    if (!device || !src || size == 0 || !out) return D3DERR_INVALIDCALL;
+    last_error.clear();
+    if (!device || !src || size == 0 || !out) return fail({D3DERR_INVALIDCALL, "no device, data or texture pointer"});
     *out = nullptr;
     const auto* bytes = static_cast<const std::uint8_t*>(src);
-    const bool dds = size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
 
-    // The header first: an image too large to load is refused before decoding.
-    Header header;
-    if (!(dds ? read_dds_header(bytes, size, header) : read_stb_header(bytes, size, header))) {
-        return D3DXERR_INVALIDDATA;
+    // The header first: a picture too large to load is refused before decoding.
+    Kind kind = Kind::tga;
+    Picture_Header header;
+    Dds_Layout dds;
+    Picture_Failure failure = read_header(bytes, size, kind, header, dds);
+    if (failure.failed()) return fail(failure);
+    if (header.width == 0 || header.height == 0) {
+        return fail(invalid_picture(std::string("malformed ") + kind_name(kind) + ": a side of 0 pixels"));
     }
-    if (header.width == 0 || header.height == 0 || header.width > max_texture_side ||
-        header.height > max_texture_side) {
-        return D3DXERR_INVALIDDATA;
+    const Device_Limit limit = device_limit(device);
+    if (header.width > limit.width || header.height > limit.height) {
+        return fail(invalid_picture(sides(header.width, header.height) + " is larger than the device's " +
+                                    (limit.width == limit.height ? std::to_string(limit.width)
+                                                                 : sides(limit.width, limit.height))));
     }
-    {
-        const UINT tw = target_size(width, header.width), th = target_size(height, header.height);
-        if (tw == 0 || th == 0 || tw > max_texture_side || th > max_texture_side) return D3DERR_INVALIDCALL;
-        const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
-        // The device keeps a texture's texels as 32 bits each, and its blocks too when compressed.
-        const std::uint64_t texture = static_cast<std::uint64_t>(tw) * th * (4 + 1);
-        const std::uint64_t decoding = pixels * header.decode_bytes_per_pixel;
-        const std::uint64_t creating = pixels * 4 + texture;
-        if (std::max(decoding, creating) > max_load_bytes) return D3DERR_OUTOFVIDEOMEMORY;
+    if (kind == Kind::dds && dds_pixel_bytes(dds) > size - 128) {
+        return fail(invalid_picture("truncated DDS: " + std::to_string(dds_pixel_bytes(dds)) +
+                                    " bytes of pixels needed, " + std::to_string(size - 128) + " present"));
     }
-
-    if (!dds && !body_complete(bytes, size, header.width, header.height)) return D3DXERR_INVALIDDATA;
-
-    Image img;
-    if (!(dds ? read_dds(bytes, size, img) : read_stb(bytes, size, img))) return D3DXERR_INVALIDDATA;
-    if (img.width != header.width || img.height != header.height) return D3DXERR_INVALIDDATA;
 
     // The texture's format: the file's own (as near as a texture can hold it) or the one asked for.
     D3DFORMAT tex_format = format;
     if (tex_format == D3DFMT_UNKNOWN) {
-        switch (img.format) {
+        switch (header.format) {
             case D3DFMT_DXT1:
             case D3DFMT_DXT2:
             case D3DFMT_DXT3:
             case D3DFMT_DXT4:
             case D3DFMT_DXT5:
             case D3DFMT_A8R8G8B8:
-            case D3DFMT_X8R8G8B8: tex_format = img.format; break;
+            case D3DFMT_X8R8G8B8: tex_format = header.format; break;
             case D3DFMT_A8B8G8R8: tex_format = D3DFMT_A8R8G8B8; break;
             default: tex_format = D3DFMT_X8R8G8B8; break;
         }
     }
     const bool to_blocks = dxt_block_bytes(tex_format) != 0;
-    if (to_blocks && tex_format != img.format) return D3DERR_INVALIDCALL;  // no compressor
-    if (!to_blocks && tex_format != D3DFMT_A8R8G8B8 && tex_format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+    if (to_blocks && tex_format != header.format) {
+        return fail({D3DERR_INVALIDCALL, "a block-compressed texture is made only from a DDS file of that format"});
+    }
+    if (!to_blocks && tex_format != D3DFMT_A8R8G8B8 && tex_format != D3DFMT_X8R8G8B8) {
+        return fail({D3DERR_INVALIDCALL, "textures are made as A8R8G8B8, X8R8G8B8 or DXT1 to DXT5"});
+    }
 
-    const UINT w = target_size(width, img.width), h = target_size(height, img.height);
+    const UINT w = target_size(width, header.width), h = target_size(height, header.height);
+    if (w == 0 || h == 0 || w > limit.width || h > limit.height) {
+        return fail({D3DERR_INVALIDCALL, sides(header.width, header.height) + " becomes a " + sides(w, h) +
+                                             " texture, larger than the device's " + std::to_string(limit.width)});
+    }
+    const bool scale = !to_blocks && filter != D3DX_FILTER_NONE && (w != header.width || h != header.height);
+    {
+        // The device keeps a texture's texels as 32 bits each, and its blocks too when compressed.
+        std::uint64_t texture = static_cast<std::uint64_t>(w) * h * 4;
+        if (to_blocks) texture += static_cast<std::uint64_t>((w + 3) / 4) * ((h + 3) / 4) * dxt_block_bytes(tex_format);
+        std::uint64_t decoding = header.working_bytes;
+        if (scale) decoding += static_cast<std::uint64_t>(header.width) * header.height * 4;  // the unscaled picture
+        if (texture + decoding > max_load_bytes) {
+            return fail({D3DERR_OUTOFVIDEOMEMORY,
+                         "a " + sides(header.width, header.height) + " " + kind_name(kind) + " needs " +
+                             megabytes(texture + decoding) + " (a " + megabytes(texture) + " texture and " +
+                             megabytes(decoding) + " of decoding), the limit is " + megabytes(max_load_bytes)});
+        }
+    }
+
     IDirect3DTexture9* tex = nullptr;
     HRESULT hr = device->CreateTexture(w, h, 1, usage, tex_format, pool, &tex, nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return fail({hr, "the device did not make a " + sides(w, h) + " texture"});
     D3DLOCKED_RECT locked;
     hr = tex->LockRect(0, &locked, nullptr, 0);
     if (FAILED(hr)) {
         tex->Release();
-        return hr;
+        return fail({hr, "the device did not lock its new texture"});
     }
     auto* dst = static_cast<std::uint8_t*>(locked.pBits);
+    const Picture_Rows rows{dst, static_cast<std::size_t>(locked.Pitch)};
     if (to_blocks) {
         // Block rows copied to the top-left; the rest transparent black.
         const UINT block = dxt_block_bytes(tex_format);
-        const UINT sbw = (img.width + 3) / 4, sbh = (img.height + 3) / 4;
+        const UINT sbw = (header.width + 3) / 4, sbh = (header.height + 3) / 4;
         const UINT dbw = (w + 3) / 4, dbh = (h + 3) / 4;
         std::uint8_t empty[16] = {};
         if (tex_format == D3DFMT_DXT1) std::memset(empty + 4, 0xFF, 4);
+        const std::uint8_t* blocks = bytes + 128;
         for (UINT by = 0; by < dbh; ++by) {
             for (UINT bx = 0; bx < dbw; ++bx) {
-                std::uint8_t* d = dst + by * locked.Pitch + bx * block;
+                std::uint8_t* d = dst + static_cast<std::size_t>(by) * locked.Pitch + bx * block;
                 if (bx < sbw && by < sbh) {
-                    std::memcpy(d, img.blocks.data() + (static_cast<std::size_t>(by) * sbw + bx) * block, block);
+                    std::memcpy(d, blocks + (static_cast<std::size_t>(by) * sbw + bx) * block, block);
                 } else {
                     std::memcpy(d, empty, block);
                 }
             }
         }
+    } else if (!scale) {
+        // Straight into the texture; the rest transparent black.
+        failure = decode(kind, bytes, size, header, dds, rows);
+        if (!failure.failed()) {
+            for (UINT y = 0; y < h; ++y) {
+                std::uint32_t* row = rows.row(y);
+                const UINT from = y < header.height ? header.width : 0;
+                std::fill(row + from, row + w, 0u);
+            }
+        }
     } else {
-        const std::vector<std::uint32_t>& s = argb_of(img);
-        const bool scale = filter != D3DX_FILTER_NONE && (w != img.width || h != img.height);
-        for (UINT y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * locked.Pitch);
-            for (UINT x = 0; x < w; ++x) {
-                std::uint32_t v = 0;
-                if (scale) {
-                    // Nearest source texel of the texel's centre.
-                    const UINT sx = static_cast<UINT>((x + 0.5) * img.width / w);
-                    const UINT sy = static_cast<UINT>((y + 0.5) * img.height / h);
-                    v = s[static_cast<std::size_t>(sy) * img.width + sx];
-                } else if (x < img.width && y < img.height) {
-                    v = s[static_cast<std::size_t>(y) * img.width + x];
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(header.width) * header.height);
+        const Picture_Rows source{reinterpret_cast<std::uint8_t*>(picture.data()), header.width * 4u};
+        failure = decode(kind, bytes, size, header, dds, source);
+        if (!failure.failed()) {
+            for (UINT y = 0; y < h; ++y) {
+                std::uint32_t* row = rows.row(y);
+                // Nearest source texel of the texel's centre.
+                const UINT sy = static_cast<UINT>((y + 0.5) * header.height / h);
+                for (UINT x = 0; x < w; ++x) {
+                    const UINT sx = static_cast<UINT>((x + 0.5) * header.width / w);
+                    row[x] = picture[static_cast<std::size_t>(sy) * header.width + sx];
                 }
-                if (color_key != 0 && v == color_key) v = 0;
-                row[x] = v;
+            }
+        }
+    }
+    if (failure.failed()) {
+        tex->UnlockRect(0);
+        tex->Release();
+        return fail(failure);
+    }
+    if (color_key != 0 && !to_blocks) {
+        for (UINT y = 0; y < h; ++y) {
+            std::uint32_t* row = rows.row(y);
+            for (UINT x = 0; x < w; ++x) {
+                if (row[x] == color_key) row[x] = 0;
             }
         }
     }
     tex->UnlockRect(0);
     if (info) {
-        *info = D3DXIMAGE_INFO{img.width, img.height, 1, img.mip_levels, img.format, D3DRTYPE_TEXTURE,
-                               img.file_format};
+        *info = D3DXIMAGE_INFO{header.width, header.height, 1, kind == Kind::dds ? dds.mip_levels : 1, header.format,
+                               D3DRTYPE_TEXTURE, header.file_format};
     }
     *out = tex;
     return D3D_OK;

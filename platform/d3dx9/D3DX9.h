@@ -2,6 +2,8 @@
 // textures decoded from image files in memory (PNG, JPEG, BMP, TGA, DDS).
 #pragma once
 
+#include <string>
+
 #include "d3d9/D3D9Sdk.h"  // on Windows the real device makes the textures
 
 namespace vemo_platform {
@@ -54,6 +56,7 @@ D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* pOut, const D3DXVECTOR3* pEye, const 
 D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* pOut, float fovy, float Aspect, float zn, float zf);
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* pOut);
 
+// PNG (libpng), JPEG (libjpeg-turbo), BMP, TGA and DDS (our own readers).
 // Width and Height D3DX_DEFAULT round the image's size up to powers of two;
 // with D3DX_FILTER_NONE the image sits at the top-left and the rest is
 // transparent black. Format D3DFMT_UNKNOWN keeps the file's format (DDS: DXT1/3/5,
@@ -63,5 +66,10 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, const voi
                                             D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                             D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                             IDirect3DTexture9** ppTexture);
+
+// Not D3DX's: why the last D3DXCreateTextureFromFileInMemoryEx of this thread
+// failed, as a sentence ("truncated PNG: ...", "9000 x 9000 is larger than
+// the device's 8192"); empty after a success.
+const std::string& d3dx_texture_error();
 
 }  // namespace vemo_platform

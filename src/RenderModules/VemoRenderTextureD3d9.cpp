@@ -85,7 +85,8 @@ void Render_Texture_D3d9::load_from_memory(const void* data, unsigned int size) 
         if (SUCCEEDED(hr)) break;
         texture_ = nullptr;
     }
-    if (FAILED(hr)) throw render_error("CreateTexture failed ", __LINE__, source_file);
+    // The engine's own text, then what D3DX found wrong with the picture.
+    if (FAILED(hr)) throw render_error("CreateTexture failed " + d3dx_texture_error(), __LINE__, source_file);
     D3DSURFACE_DESC desc;
     if (FAILED(texture_->GetLevelDesc(0, &desc))) {
         throw render_error("GetLevelDesc Failed  ", __LINE__, source_file);

@@ -321,7 +321,9 @@ TEST_F(RenderSystemD3d9Test, BadImageThrowsAtEveryBindUntilItDecodes) {
             rs_->draw_quad(&q);
             FAIL() << "no error";
         } catch (const render_error& e) {
-            EXPECT_STREQ(e.what(), "CreateTexture failed ");
+            // The engine's own text, then why.
+            EXPECT_EQ(std::string(e.what()).rfind("CreateTexture failed ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("unsupported: not a picture format"), std::string::npos) << e.what();
             EXPECT_STREQ(e.get_file(), "src/RenderModules/VemoRenderTextureD3d9");
         }
         q.texture = nullptr;

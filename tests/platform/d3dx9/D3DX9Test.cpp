@@ -4,11 +4,21 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Platform.h"
+#include "stb_image.h"
 #include "stb_image_write.h"
+
+#include <png.h>
+// After the platform's types, whose TRUE and FALSE are constants.
+#if defined(_WIN32) && !defined(HAVE_BOOLEAN)
+#define HAVE_BOOLEAN  // rpcndr.h's boolean, as libjpeg-turbo's Windows build has it
+#endif
+#include <jpeglib.h>
 #include "support/DeviceWindow.h"
 
 using namespace vemo_platform;
@@ -155,55 +165,6 @@ TEST_F(D3DX9Test, DdsKeepsItsFormatOrDecodes) {
     tex->Release();
 }
 
-TEST_F(D3DX9Test, BadDataFails) {
-    IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
-    const std::vector<std::uint8_t> junk = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(load(junk, D3DFMT_A8R8G8B8, &tex, nullptr), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(tex, nullptr);
-    auto truncated = dds(64, 64, 0x4, D3DFMT_DXT5, 0, 0, std::vector<std::uint8_t>(100));
-    EXPECT_EQ(load(truncated, D3DFMT_UNKNOWN, &tex, nullptr), D3DXERR_INVALIDDATA);
-    auto png = encode("png");
-    png.resize(png.size() / 2);
-    EXPECT_EQ(load(png, D3DFMT_A8R8G8B8, &tex, nullptr), D3DXERR_INVALIDDATA);
-}
-
-// A PNG whose header claims w x h with the given bit depth and colour type,
-// followed by data that does not decode.
-std::vector<std::uint8_t> png_claiming(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour) {
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
-        const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(n >> s));
-        out.insert(out.end(), type, type + 4);
-        out.insert(out.end(), data.begin(), data.end());
-        out.insert(out.end(), 4, 0);  // stb_image does not check the CRC
-    };
-    std::vector<std::uint8_t> ihdr;
-    for (std::uint32_t v : {w, h}) {
-        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
-    }
-    ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF});
-    chunk("IEND", {});
-    return out;
-}
-
-// The 3 x 2 JPEG with its frame header claiming w x h.
-std::vector<std::uint8_t> jpeg_claiming(std::uint16_t w, std::uint16_t h) {
-    std::vector<std::uint8_t> out = encode("jpg");
-    for (std::size_t i = 0; i + 8 < out.size(); ++i) {
-        if (out[i] == 0xFF && out[i + 1] == 0xC0) {
-            out[i + 5] = static_cast<std::uint8_t>(h >> 8);
-            out[i + 6] = static_cast<std::uint8_t>(h);
-            out[i + 7] = static_cast<std::uint8_t>(w >> 8);
-            out[i + 8] = static_cast<std::uint8_t>(w);
-            break;
-        }
-    }
-    return out;
-}
-
 // A 54-byte BMP header claiming w x h at 24 bits, with no pixels after it.
 std::vector<std::uint8_t> bmp_claiming(std::uint32_t w, std::uint32_t h) {
     std::vector<std::uint8_t> out(54, 0);
@@ -231,39 +192,385 @@ std::vector<std::uint8_t> tga(std::uint16_t w, std::uint16_t h, std::size_t pixe
     return out;
 }
 
-// An image whose header promises more than a texture may cost (its decoding,
-// its texels and the texture together) is refused before any decoding: the
-// bodies here do not decode, so only the header can have refused them.
-TEST_F(D3DX9Test, ImagesTooCostlyToLoadAreRefusedFromTheirHeader) {
+// A small picture through libpng: every colour type and depth, interlaced or
+// not, with a transparency chunk when asked.
+std::vector<std::uint8_t> png_of(std::uint32_t w, std::uint32_t h, int colour, int depth, bool interlaced,
+                                 bool transparency) {
+    struct Sink {
+        static void write(png_structp png, png_bytep data, png_size_t n) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+            out->insert(out->end(), data, data + n);
+        }
+        static void flush(png_structp) {}
+    };
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, Sink::write, Sink::flush);
+    png_set_IHDR(png, info, w, h, depth, colour, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[16];
+        png_byte alphas[16];
+        for (int i = 0; i < 16; ++i) {
+            palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16), static_cast<png_byte>(i * 5)};
+            alphas[i] = static_cast<png_byte>(i * 17);
+        }
+        png_set_PLTE(png, info, palette, 1 << std::min(depth, 4));
+        if (transparency) png_set_tRNS(png, info, alphas, 1 << std::min(depth, 4), nullptr);
+    } else if (transparency) {
+        png_color_16 key{};
+        key.red = key.green = key.blue = key.gray = 1;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t row_bytes = (static_cast<std::size_t>(w) * channels * depth + 7) / 8;
+    std::vector<png_byte> image(row_bytes * h);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<png_byte>(i * 37 + i / 7);
+    if (colour == PNG_COLOR_TYPE_PALETTE && depth == 8) {
+        for (png_byte& b : image) b &= 15;
+    }
+    std::vector<png_bytep> rows(h);
+    for (std::uint32_t y = 0; y < h; ++y) rows[y] = image.data() + y * row_bytes;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A small JPEG through libjpeg: grey or colour, baseline or progressive.
+std::vector<std::uint8_t> jpeg_of(std::uint32_t w, std::uint32_t h, bool colour, bool progressive,
+                                  bool full_chroma = false) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long mem_size = 0;
+    jpeg_mem_dest(&c, &mem, &mem_size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = colour ? 3 : 1;
+    c.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (full_chroma) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * c.input_components);
+    while (c.next_scanline < h) {
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 3 + c.next_scanline * 5);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<std::uint8_t> out(mem, mem + mem_size);
+    std::free(mem);
+    return out;
+}
+
+// The picture's frame header (SOF0 or SOF2) made to claim w x h.
+std::vector<std::uint8_t> claiming(std::vector<std::uint8_t> jpeg, std::uint16_t w, std::uint16_t h) {
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(h >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(h);
+            jpeg[i + 7] = static_cast<std::uint8_t>(w >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(w);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A BMP of the given bits a pixel (palette of 2^bits grey steps below 16),
+// header size and masks, top-down when asked.
+std::vector<std::uint8_t> bmp_of(std::uint32_t w, std::uint32_t h, int bits, std::uint32_t header = 40,
+                                 const std::vector<std::uint32_t>& masks = {}, bool top_down = false) {
+    std::vector<std::uint8_t> out;
+    auto put16 = [&](std::uint32_t v) { out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const std::uint32_t palette = bits <= 8 ? (1u << bits) : 0;
+    const std::uint32_t extra = header == 40 ? static_cast<std::uint32_t>(masks.size()) * 4 : 0;
+    const std::uint32_t offset = 14 + header + extra + palette * 4;
+    const std::uint32_t stride = (w * bits + 31) / 32 * 4;
+    out.insert(out.end(), {'B', 'M'});
+    put32(offset + stride * h);
+    put32(0);
+    put32(offset);
+    put32(header);
+    put32(w);
+    put32(top_down ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(h)) : h);
+    put16(1);
+    put16(bits);
+    put32(masks.empty() ? 0 : 3);
+    for (int i = 0; i < 5; ++i) put32(0);
+    if (header > 40) {
+        for (std::size_t i = 0; i < 4; ++i) put32(i < masks.size() ? masks[i] : 0);
+        out.resize(14 + header, 0);
+    } else {
+        for (std::uint32_t m : masks) put32(m);
+    }
+    for (std::uint32_t i = 0; i < palette; ++i) put32(0xFF000000u | ((i * 0x00111111u * (16 / palette + 1)) & 0xFFFFFF));
+    for (std::uint32_t i = 0; i < stride * h; ++i) out.push_back(static_cast<std::uint8_t>(i * 29 + i / 5));
+    return out;
+}
+
+// A TGA: type 2/3/1 (+8 run-length), the given bits a pixel; pixels as bytes
+// follow, or packets when run-length coded.
+std::vector<std::uint8_t> tga_of(std::uint16_t w, std::uint16_t h, int type, int bits, bool top_down,
+                                 const std::vector<std::uint8_t>& body, int map_entries = 0) {
+    std::vector<std::uint8_t> out(18, 0);
+    out[1] = map_entries ? 1 : 0;
+    out[2] = static_cast<std::uint8_t>(type);
+    out[5] = static_cast<std::uint8_t>(map_entries);
+    out[7] = map_entries ? 24 : 0;
+    std::memcpy(out.data() + 12, &w, 2);
+    std::memcpy(out.data() + 14, &h, 2);
+    out[16] = static_cast<std::uint8_t>(bits);
+    out[17] = top_down ? 0x20 : 0;
+    for (int i = 0; i < map_entries * 3; ++i) out.push_back(static_cast<std::uint8_t>(i * 11));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<std::uint8_t> bytes_of(std::size_t n, int seed) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 31 + seed + i / 3);
+    return v;
+}
+
+// Every kind of picture the engine reads decodes to the texels stb_image gave
+// for it (the decoder the engine used before); JPEG within the rounding of
+// two IDCTs.
+TEST_F(D3DX9Test, EveryKindDecodesAsBefore) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
-        HRESULT result;
+        int tolerance;
     };
+    const std::vector<std::uint8_t> run_length = {0x82, 1, 2, 3, 4, 0x01, 9, 8, 7, 6, 5, 4, 3, 2,
+                                                  0x83, 10, 20, 30, 40, 0x80, 50, 60, 70, 80};
     const Case cases[] = {
-        {"8-bit RGBA PNG of 4096 x 4096: within the limit, decoded, and bad",
-         png_claiming(4096, 4096, 8, 6), D3DXERR_INVALIDDATA},
-        {"8-bit RGBA PNG of 8192 x 8192", png_claiming(8192, 8192, 8, 6), D3DERR_OUTOFVIDEOMEMORY},
-        {"4097 x 4097 rounds up to an 8192 x 8192 texture", png_claiming(4097, 4097, 8, 6), D3DERR_OUTOFVIDEOMEMORY},
-        {"16-bit RGBA PNG of 4096 x 4096", png_claiming(4096, 4096, 16, 6), D3DERR_OUTOFVIDEOMEMORY},
-        {"8-bit RGB PNG of 8192 x 2048: within the limit", png_claiming(8192, 2048, 8, 2), D3DXERR_INVALIDDATA},
-        {"PNG wider than any texture", png_claiming(16384, 1, 8, 6), D3DXERR_INVALIDDATA},
-        {"JPEG of 4096 x 4096", jpeg_claiming(4096, 4096), D3DERR_OUTOFVIDEOMEMORY},
-        {"BMP of 16384 x 32000", bmp_claiming(16384, 32000), D3DXERR_INVALIDDATA},
-        {"BMP of 4096 x 4096 with no pixels", bmp_claiming(4096, 4096), D3DXERR_INVALIDDATA},
-        {"DXT1 DDS of 8192 x 8192", dds(8192, 8192, 0x4, D3DFMT_DXT1, 0, 0, {}), D3DERR_OUTOFVIDEOMEMORY},
-        {"uncompressed TGA cut short", tga(4, 4, 47), D3DXERR_INVALIDDATA},
+        {"PNG RGBA 8", png_of(13, 7, PNG_COLOR_TYPE_RGBA, 8, false, false), 0},
+        {"PNG RGB 8 with a colour key", png_of(13, 7, PNG_COLOR_TYPE_RGB, 8, false, true), 0},
+        {"PNG grey 8", png_of(13, 7, PNG_COLOR_TYPE_GRAY, 8, false, false), 0},
+        {"PNG grey 1", png_of(13, 7, PNG_COLOR_TYPE_GRAY, 1, false, false), 0},
+        {"PNG grey 4 interlaced", png_of(13, 7, PNG_COLOR_TYPE_GRAY, 4, true, false), 0},
+        {"PNG grey and alpha 16", png_of(13, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false), 0},
+        {"PNG palette 8 with alphas", png_of(13, 7, PNG_COLOR_TYPE_PALETTE, 8, false, true), 0},
+        {"PNG palette 2", png_of(13, 7, PNG_COLOR_TYPE_PALETTE, 2, false, false), 0},
+        {"PNG RGB 16", png_of(13, 7, PNG_COLOR_TYPE_RGB, 16, false, false), 0},
+        {"PNG RGBA 16 interlaced", png_of(13, 7, PNG_COLOR_TYPE_RGBA, 16, true, false), 0},
+        {"JPEG grey", jpeg_of(21, 11, false, false), 3},
+        {"JPEG colour", jpeg_of(21, 11, true, false), 8},
+        {"JPEG colour, progressive", jpeg_of(21, 11, true, true), 8},
+        {"BMP 24", bmp_of(5, 3, 24), 0},
+        {"BMP 32", bmp_of(5, 3, 32), 0},
+        {"BMP 32 top-down", bmp_of(5, 3, 32, 40, {}, true), 0},
+        {"BMP 16", bmp_of(5, 3, 16), 0},
+        {"BMP 16 as 565", bmp_of(5, 3, 16, 40, {0xF800, 0x07E0, 0x001F}), 0},
+        {"BMP 32 with V4 masks", bmp_of(5, 3, 32, 108, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}), 0},
+        {"BMP 8", bmp_of(5, 3, 8), 0},
+        {"BMP 4", bmp_of(5, 3, 4), 0},
+        {"BMP 1", bmp_of(9, 3, 1), 0},
+        {"TGA 32 bottom-up", tga_of(3, 2, 2, 32, false, bytes_of(24, 1)), 0},
+        {"TGA 24 top-down", tga_of(3, 2, 2, 24, true, bytes_of(18, 2)), 0},
+        {"TGA 16", tga_of(3, 2, 2, 16, false, bytes_of(12, 3)), 0},
+        {"TGA grey", tga_of(3, 2, 3, 8, false, bytes_of(6, 4)), 0},
+        {"TGA colour-mapped", tga_of(3, 2, 1, 8, false, {0, 1, 2, 3, 1, 0}, 4), 0},
+        {"TGA 32 run-length, a packet across rows", tga_of(4, 2, 10, 32, false, run_length), 0},
     };
     for (const Case& c : cases) {
-        IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
-        EXPECT_EQ(load(c.file, D3DFMT_A8R8G8B8, &tex, nullptr), c.result) << c.what;
-        EXPECT_EQ(tex, nullptr) << c.what;
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* expected = stbi_load_from_memory(c.file.data(), static_cast<int>(c.file.size()), &w, &h, &channels, 4);
+        ASSERT_NE(expected, nullptr) << stbi_failure_reason();
+        IDirect3DTexture9* tex = nullptr;
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(load(c.file, D3DFMT_A8R8G8B8, &tex, &info), D3D_OK) << d3dx_texture_error();
+        EXPECT_EQ(info.Width, static_cast<UINT>(w));
+        EXPECT_EQ(info.Height, static_cast<UINT>(h));
+        EXPECT_EQ(info.Format == D3DFMT_A8R8G8B8, channels == 2 || channels == 4);
+        D3DSURFACE_DESC d;
+        tex->GetLevelDesc(0, &d);
+        const std::vector<std::uint32_t> t = texels(tex);
+        int worst = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const stbi_uc* p = expected + (y * w + x) * 4;
+                const std::uint32_t v = t[y * d.Width + x];
+                const int got[4] = {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255), int(v >> 24)};
+                for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(got[k] - p[k]));
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
+        if (d.Width > info.Width) {
+            EXPECT_EQ(t[d.Width - 1], 0u) << "outside the picture: transparent black";
+        }
+        stbi_image_free(expected);
+        tex->Release();
     }
-    // The same TGA whole loads.
+}
+
+// Why a texture did not load, by the result and by what the message says.
+struct Refusal {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    HRESULT result;
+    const char* message;  // a part of d3dx_texture_error()
+};
+
+void expect_refusals(const std::vector<Refusal>& cases, const std::function<HRESULT(const std::vector<std::uint8_t>&,
+                                                                                    IDirect3DTexture9**)>& load) {
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
+        EXPECT_EQ(load(c.file, &tex), c.result) << d3dx_texture_error();
+        EXPECT_EQ(tex, nullptr);
+        EXPECT_NE(d3dx_texture_error().find(c.message), std::string::npos) << d3dx_texture_error();
+    }
+}
+
+TEST_F(D3DX9Test, BadDataFails) {
+    std::vector<Refusal> cases = {
+        {"junk", {1, 2, 3, 4, 5, 6, 7, 8}, D3DXERR_INVALIDDATA, "unsupported: not a picture format the engine reads"},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, D3DXERR_INVALIDDATA, "unsupported: a GIF picture"},
+        {"a 17-byte PPM claiming 4000 x 3000", {'P', '6', '\n', '4', '0', '0', '0', ' ', '3', '0', '0', '0', '\n', '2',
+                                               '5', '5', '\n'},
+         D3DXERR_INVALIDDATA, "unsupported: a PNM picture"},
+        {"DXT5 DDS cut short", dds(64, 64, 0x4, D3DFMT_DXT5, 0, 0, std::vector<std::uint8_t>(100)),
+         D3DXERR_INVALIDDATA, "truncated DDS: 4096 bytes of pixels needed, 100 present"},
+        {"DDS of an unknown four-character code", dds(4, 4, 0x4, 0x30313233, 0, 0, std::vector<std::uint8_t>(64)),
+         D3DXERR_INVALIDDATA, "unsupported DDS: pixel format \"3210\""},
+        {"BMP of 4096 x 4096 with no pixels", bmp_claiming(4096, 4096), D3DXERR_INVALIDDATA,
+         "truncated BMP: 50331648 bytes of pixels needed, 0 present"},
+        {"run-length BMP", [] {
+             auto b = bmp_of(4, 4, 8);
+             b[30] = 1;
+             return b;
+         }(),
+         D3DXERR_INVALIDDATA, "unsupported BMP: run-length coded"},
+        {"uncompressed TGA cut short", tga(4, 4, 47), D3DXERR_INVALIDDATA,
+         "truncated TGA: 48 bytes of pixels needed, 47 present"},
+        {"run-length TGA of 18 bytes", tga_of(1024, 1024, 10, 32, false, {}), D3DXERR_INVALIDDATA,
+         "truncated TGA: its run-length data ends before its pixels do"},
+        {"run-length TGA one pixel short", tga_of(4, 2, 10, 32, false, {0x86, 1, 2, 3, 4}), D3DXERR_INVALIDDATA,
+         "truncated TGA"},
+        {"TGA of 64 bits a pixel", tga_of(1, 1, 2, 64, false, bytes_of(8, 0)), D3DXERR_INVALIDDATA,
+         "unsupported TGA: 64 bits a pixel"},
+        {"PNG with a bad checksum", [] {
+             auto p = png_of(8, 8, PNG_COLOR_TYPE_RGB, 8, false, false);
+             p[p.size() - 20] ^= 0x55;  // inside the image data
+             return p;
+         }(),
+         D3DXERR_INVALIDDATA, "malformed PNG"},
+        {"JPEG whose Huffman table claims more than 256 codes", [] {
+             auto j = jpeg_of(16, 16, true, false);
+             for (std::size_t i = 0; i + 1 < j.size(); ++i) {
+                 if (j[i] == 0xFF && j[i + 1] == 0xC4) {
+                     // 9 x 255 codes of 8 to 16 bits: 2 + 1 + 16 + 2295 bytes.
+                     std::vector<std::uint8_t> dht = {0xFF, 0xC4, 0x09, 0x0A, 0x13};
+                     for (int k = 0; k < 16; ++k) dht.push_back(k < 7 ? 0 : 255);
+                     dht.resize(dht.size() + 9 * 255, 7);
+                     j.insert(j.begin() + static_cast<std::ptrdiff_t>(i), dht.begin(), dht.end());
+                     break;
+                 }
+             }
+             return j;
+         }(),
+         D3DXERR_INVALIDDATA, "malformed JPEG: Bogus Huffman table definition"},
+        {"8193 x 1 PNG", png_of(8193, 1, PNG_COLOR_TYPE_GRAY, 8, false, false), D3DXERR_INVALIDDATA,
+         "8193 x 1 is larger than the device's 8192"},
+        {"JPEG claiming 9000 x 16", claiming(jpeg_of(16, 16, true, false), 9000, 16), D3DXERR_INVALIDDATA,
+         "9000 x 16 is larger than the device's 8192"},
+        {"JPEG claiming 65535 x 65535", claiming(jpeg_of(16, 16, true, false), 65535, 65535), D3DXERR_INVALIDDATA,
+         "malformed JPEG: Maximum supported image dimension is 65500 pixels"},
+        {"JPEG whose scan data stops early, then ends properly", [] {
+             auto j = jpeg_of(64, 64, true, false);
+             j.erase(j.end() - 200, j.end() - 2);  // keeps the end-of-image marker
+             return j;
+         }(),
+         D3DXERR_INVALIDDATA, "truncated JPEG"},
+        {"progressive JPEG that ends after its first scan", [] {
+             auto j = jpeg_of(64, 64, true, true);
+             // The first scan holds only the colours' averages (libjpeg's
+             // simple progression): end the file at the second.
+             std::size_t sos = 0;
+             for (std::size_t i = 0, n = 0; i + 1 < j.size(); ++i) {
+                 if (j[i] == 0xFF && j[i + 1] == 0xDA && ++n == 2) {
+                     sos = i;
+                     break;
+                 }
+             }
+             j.resize(sos);
+             j.insert(j.end(), {0xFF, 0xD9});
+             return j;
+         }(),
+         D3DXERR_INVALIDDATA, "truncated JPEG"},
+        // Within the limits, so decoded: the data ends at once.
+        {"baseline JPEG claiming 8192 x 8192", claiming(jpeg_of(16, 16, true, false), 8192, 8192),
+         D3DXERR_INVALIDDATA, "truncated JPEG: the file ends before its pixels do"},
+        // A progressive JPEG keeps its coefficients: with colour at full
+        // resolution, 384 MB beside the 256 MB texture.
+        {"progressive JPEG claiming 8192 x 8192, full-resolution colour",
+         claiming(jpeg_of(16, 16, true, true, true), 8192, 8192), D3DERR_OUTOFVIDEOMEMORY,
+         "MB of decoding), the limit is 512 MB"},
+        {"progressive JPEG claiming 8192 x 8192, colour halved", claiming(jpeg_of(16, 16, true, true), 8192, 8192),
+         D3DXERR_INVALIDDATA, "truncated JPEG"},
+    };
+    // A picture cut anywhere fails: the ends of each kind's data.
+    const std::pair<const char*, std::vector<std::uint8_t>> whole[] = {
+        {"PNG", png_of(16, 16, PNG_COLOR_TYPE_RGBA, 8, false, false)},
+        {"interlaced PNG", png_of(16, 16, PNG_COLOR_TYPE_RGB, 16, true, false)},
+        {"JPEG", jpeg_of(32, 32, true, false)},
+        {"progressive JPEG", jpeg_of(32, 32, true, true)},
+        {"BMP", bmp_of(8, 8, 24)},
+        {"TGA", tga_of(4, 2, 10, 32, false, {0x82, 1, 2, 3, 4, 0x01, 9, 8, 7, 6, 5, 4, 3, 2, 0x83, 1, 2, 3, 4})},
+    };
+    for (const auto& w : whole) {
+        for (std::size_t keep : {w.second.size() / 2, w.second.size() * 3 / 4, w.second.size() - 16}) {
+            std::vector<std::uint8_t> cut(w.second.begin(), w.second.begin() + static_cast<std::ptrdiff_t>(keep));
+            cases.push_back({w.first, cut, D3DXERR_INVALIDDATA, "truncated"});
+        }
+    }
+    expect_refusals(cases, [&](const std::vector<std::uint8_t>& file, IDirect3DTexture9** tex) {
+        return load(file, D3DFMT_A8R8G8B8, tex, nullptr);
+    });
+    // The message goes with the next success.
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(load(tga(4, 4, 48), D3DFMT_A8R8G8B8, &tex, nullptr), D3D_OK);
+    EXPECT_EQ(d3dx_texture_error(), "");
     EXPECT_EQ(texels(tex)[0], 0xFF404040u);
     tex->Release();
+}
+
+// The largest pictures the device takes load, whatever their kind; the memory
+// they cost is the texture's and the decoder's rows.
+TEST_F(D3DX9Test, PicturesOfTheDevicesLargestSizeLoad) {
+    const std::vector<std::uint8_t> files[] = {
+        png_of(8192, 8192, PNG_COLOR_TYPE_GRAY, 1, false, false),
+        jpeg_of(8192, 16, true, true),
+        tga_of(8192, 8192, 10, 32, true, [] {
+            std::vector<std::uint8_t> packets;
+            for (int i = 0; i < 8192 * 8192 / 128; ++i) packets.insert(packets.end(), {0xFF, 1, 2, 3, 4});
+            return packets;
+        }()),
+    };
+    for (const auto& file : files) {
+        IDirect3DTexture9* tex = nullptr;
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(load(file, D3DFMT_A8R8G8B8, &tex, &info), D3D_OK) << d3dx_texture_error();
+        EXPECT_EQ(info.Width, 8192u);
+        tex->Release();
+    }
 }
 
 TEST(D3DX9Math, LookAtAndPerspectiveFollowTheirFormulas) {
