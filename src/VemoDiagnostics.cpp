@@ -282,10 +282,12 @@ void Diagnostics::fps_value(const std::string& value) {
 
 void Diagnostics::texture_failed(const std::string& imageset, const std::string& image_file, const std::string& group,
                                  const char* error) {
+    // The error says why (unsupported, damaged, cut short, too large for the
+    // device or its memory budget): the hint only names what else to read.
     Log::warn("imageset \"" + imageset + "\": its picture \"" + describe_file(image_file, group) +
-              "\" could not be decoded (\"" + std::string(error ? error : "") +
-              "\"). The engine reads PNG, JPEG, BMP, TGA and DDS (uncompressed, DXT1, DXT3, DXT5) pictures; "
-              "check that the file is one of them and not damaged.");
+              "\" could not be loaded (\"" + std::string(error ? error : "") +
+              "\"). The engine reads PNG, JPEG, BMP, TGA and DDS (uncompressed, DXT1, DXT3, DXT5) pictures up to "
+              "the device's largest texture; docs/textures.md lists every limit.");
 }
 
 void Diagnostics::texture_decoded(const std::string& imageset, const std::string& image_file, const std::string& group,

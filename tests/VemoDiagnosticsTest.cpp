@@ -187,7 +187,10 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         {"odd picture, native size rounded up", 100, 60, 128, 64, {}},
         {"odd picture, native size of the picture", 100, 60, 100, 60,
          {"\"Sheet\"", "100 x 60 pixels", "128 x 64 texture", "NativeHorzRes=\"128\"", "NativeVertRes=\"64\""}},
-        {"not a picture", 0, 0, 64, 64, {"\"Sheet\"", "could not be decoded", "CreateTexture failed"}},
+        {"not a picture", 0, 0, 64, 64, {"\"Sheet\"", "could not be loaded", "CreateTexture failed unsupported"}},
+        // Refused for its size, not called damaged.
+        {"wider than the device", 8193, 1, 64, 64,
+         {"\"Sheet\"", "could not be loaded", "is larger than the device's 8192"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +215,8 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         Image& image = Imageset_Manager::singleton()->get_imageset("Sheet")->get_image("full_image");
         vemo_test::Log_Capture log;
         ASSERT_TRUE(root.render_system()->begin_scene());
-        if (c.png_width > 0) {
+        const bool fails = c.png_width == 0 || c.png_width > 8192;
+        if (!fails) {
             image.draw(Point(0, 0));
             image.draw(Point(0, 0));  // a second draw says nothing new
         } else {
@@ -222,7 +226,9 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
             } catch (const render_error& e) {
                 // The renderer's own text, then why, the picture and the imageset.
                 const std::string what = e.what();
-                EXPECT_EQ(what.rfind("CreateTexture failed unsupported: ", 0), 0u) << what;
+                EXPECT_EQ(what.rfind(c.png_width == 0 ? "CreateTexture failed unsupported: " : "CreateTexture failed ", 0),
+                          0u)
+                    << what;
                 EXPECT_NE(what.find("sheet.png\" of imageset \"Sheet\")"), std::string::npos) << what;
             }
         }
@@ -234,7 +240,8 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         ASSERT_GE(log.warnings.size(), 1u);
         for (const std::string& part : c.expected) EXPECT_TRUE(mentions(log.warnings[0], part)) << log.warnings[0];
         EXPECT_TRUE(mentions(log.warnings[0], group_dir.string() + "/sheet.png")) << log.warnings[0];
-        if (c.png_width > 0) {
+        EXPECT_FALSE(mentions(log.warnings[0], "damaged")) << log.warnings[0];
+        if (!fails) {
             EXPECT_EQ(log.warnings.size(), 1u) << log.text();
         }
     }

@@ -1,11 +1,10 @@
 // The Direct3D 9 subset the engine uses: the interface, the device, buffers and
-// textures. The device draws with a software rasterizer that follows Direct3D 9's
-// rasterization, texturing and blending rules.
+// textures. The device keeps Direct3D 9's rules and hands its draws to an
+// executor (D3D9Executor.h): the software rasterizer or OpenGL.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "d3d9/D3D9Types.h"
 
