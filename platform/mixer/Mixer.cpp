@@ -231,7 +231,13 @@ int Mixer::rate(int id) const {
     return v ? v->rate : 0;
 }
 
-void Mixer::set_data(int id, Pcm_Ptr data, int rate) {
+void Mixer::set_data(int id, Pcm_Ptr data, int rate) { set_source(id, std::move(data), nullptr, rate); }
+
+void Mixer::set_stream(int id, std::shared_ptr<Pcm_Stream> stream, int rate) {
+    set_source(id, nullptr, std::move(stream), rate);
+}
+
+void Mixer::set_source(int id, Pcm_Ptr data, std::shared_ptr<Pcm_Stream> stream, int rate) {
     std::lock_guard<std::mutex> guard(lock_);
     Voice* v = find(id);
     if (!v) return;
@@ -241,21 +247,6 @@ void Mixer::set_data(int id, Pcm_Ptr data, int rate) {
     v->paused = false;
     v->pos = 0;
     v->data = std::move(data);
-    v->stream.reset();
-    v->rate = rate;
-    v->step = step_for(rate);
-}
-
-void Mixer::set_stream(int id, std::shared_ptr<Pcm_Stream> stream, int rate) {
-    std::lock_guard<std::mutex> guard(lock_);
-    Voice* v = find(id);
-    if (!v) return;
-    spawn_tail(*v);
-    v = find(id);
-    v->playing = false;
-    v->paused = false;
-    v->pos = 0;
-    v->data.reset();
     v->stream = std::move(stream);
     v->rate = rate;
     v->step = step_for(rate);

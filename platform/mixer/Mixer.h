@@ -110,6 +110,8 @@ private:
     void start_ramp(Voice& v, float left, float right);
     // Leaves a short fade-out of what the voice was playing.
     void spawn_tail(const Voice& v);
+    // A voice's samples, held whole or streamed (one of the two), from the start, stopped.
+    void set_source(int id, Pcm_Ptr data, std::shared_ptr<Pcm_Stream> stream, int rate);
     // The frames a fading tail of a streamed voice plays, copied, since the
     // voice goes on reading its stream.
     static Pcm_Ptr stream_excerpt(const Voice& v);
