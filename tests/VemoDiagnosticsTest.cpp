@@ -188,9 +188,9 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         {"odd picture, native size of the picture", 100, 60, 100, 60,
          {"\"Sheet\"", "100 x 60 pixels", "128 x 64 texture", "NativeHorzRes=\"128\"", "NativeVertRes=\"64\""}},
         {"not a picture", 0, 0, 64, 64, {"\"Sheet\"", "could not be loaded", "CreateTexture failed unsupported"}},
-        // Refused for its size, not called damaged.
-        {"wider than the device", 8193, 1, 64, 64,
-         {"\"Sheet\"", "could not be loaded", "is larger than the device's 8192"}},
+        // Refused for its size, not called damaged: wider than any Direct3D 9 device.
+        {"wider than the device", 65537, 1, 64, 64,
+         {"\"Sheet\"", "could not be loaded", "65537 x 1 is larger than the device's "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +215,7 @@ TEST_F(Diagnostics_Test, TexturesThatFailOrDoNotMatchTheNativeSizeAreNamedAtThei
         Image& image = Imageset_Manager::singleton()->get_imageset("Sheet")->get_image("full_image");
         vemo_test::Log_Capture log;
         ASSERT_TRUE(root.render_system()->begin_scene());
-        const bool fails = c.png_width == 0 || c.png_width > 8192;
+        const bool fails = c.png_width == 0 || c.png_width > 65536;
         if (!fails) {
             image.draw(Point(0, 0));
             image.draw(Point(0, 0));  // a second draw says nothing new
@@ -367,7 +367,7 @@ TEST_F(Diagnostics_Test, OneFileRepeatsAWarningOnlyAFewTimesAndCountsTheRest) {
             ASSERT_EQ(w.size(), c.shown.size() + (c.count.empty() ? 0 : 1)) << log.text();
             for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_TRUE(mentions(w[i], c.shown[i])) << w[i];
             if (c.count.empty()) continue;
-            EXPECT_EQ(w.back(), (group_dir / "a.figure").string() + ": " + c.count +
+            EXPECT_EQ(w.back(), group_dir.string() + "/a.figure: " + c.count +
                                     ": a file shows each warning at most 3 times and at most 20 warnings in all.");
         }
     }

@@ -425,8 +425,20 @@ struct Refusal {
     const char* what;
     std::vector<std::uint8_t> file;
     HRESULT result;
-    const char* message;  // a part of d3dx_texture_error()
+    std::string message;  // a part of d3dx_texture_error()
 };
+
+// The largest side the device takes: ours 8192, a real card what it reports.
+UINT device_max_side(IDirect3DDevice9* device) {
+#if defined(_WIN32)
+    D3DCAPS9 caps{};
+    if (FAILED(device->GetDeviceCaps(&caps))) return 2048;
+    return std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+#else
+    (void)device;
+    return 8192;
+#endif
+}
 
 void expect_refusals(const std::vector<Refusal>& cases, const std::function<HRESULT(const std::vector<std::uint8_t>&,
                                                                                     IDirect3DTexture9**)>& load) {
@@ -440,6 +452,9 @@ void expect_refusals(const std::vector<Refusal>& cases, const std::function<HRES
 }
 
 TEST_F(D3DX9Test, BadDataFails) {
+    const UINT max = device_max_side(dev_);
+    const std::string over = std::to_string(max + 1), far_over = std::to_string(max + 808);
+    const std::string larger = " is larger than the device's " + std::to_string(max);
     std::vector<Refusal> cases = {
         {"junk", {1, 2, 3, 4, 5, 6, 7, 8}, D3DXERR_INVALIDDATA, "unsupported: not a picture format the engine reads"},
         {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, D3DXERR_INVALIDDATA, "unsupported: a GIF picture"},
@@ -487,10 +502,10 @@ TEST_F(D3DX9Test, BadDataFails) {
              return j;
          }(),
          D3DXERR_INVALIDDATA, "malformed JPEG: Bogus Huffman table definition"},
-        {"8193 x 1 PNG", png_of(8193, 1, PNG_COLOR_TYPE_GRAY, 8, false, false), D3DXERR_INVALIDDATA,
-         "8193 x 1 is larger than the device's 8192"},
-        {"JPEG claiming 9000 x 16", claiming(jpeg_of(16, 16, true, false), 9000, 16), D3DXERR_INVALIDDATA,
-         "9000 x 16 is larger than the device's 8192"},
+        {"a PNG one pixel wider than the device", png_of(max + 1, 1, PNG_COLOR_TYPE_GRAY, 8, false, false),
+         D3DXERR_INVALIDDATA, over + " x 1" + larger},
+        {"a JPEG claiming more than the device", claiming(jpeg_of(16, 16, true, false), static_cast<std::uint16_t>(max + 808), 16),
+         D3DXERR_INVALIDDATA, far_over + " x 16" + larger},
         {"JPEG claiming 65535 x 65535", claiming(jpeg_of(16, 16, true, false), 65535, 65535), D3DXERR_INVALIDDATA,
          "malformed JPEG: Maximum supported image dimension is 65500 pixels"},
         {"JPEG whose scan data stops early, then ends properly", [] {
