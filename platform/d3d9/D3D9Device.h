@@ -69,7 +69,7 @@ public:
     void forget_texture(const draw::Texture* texture) { executor_->forget_texture(texture); }
 
     // ---- For the library's hooks (D3D9.h) ----
-    const D3D9_Executor& executor() const { return *executor_; }
+    const draw::Executor& executor() const { return *executor_; }
     D3D9Frame frame() const;
     bool opaque_back_buffer() const { return pp_.BackBufferFormat != D3DFMT_A8R8G8B8; }
     bool write_back_buffer(const std::uint32_t* pixels, UINT w, UINT h);
@@ -101,7 +101,7 @@ private:
     std::vector<std::uint16_t> depth_;
     std::uint16_t depth_floor_ = 0xFFFF;
     // After the buffers: it is destroyed, and its draws finished, first.
-    std::unique_ptr<D3D9_Executor> executor_;
+    std::unique_ptr<draw::Executor> executor_;
     Device_State state_;
     Vertex_Path path_;
     bool in_scene_ = false;

@@ -66,7 +66,7 @@ std::uint64_t D3D9_GetPresentCount(IDirect3DDevice9* device) { return device ? a
 
 bool D3D9_GetExecutorInfo(IDirect3DDevice9* device, D3D9ExecutorInfo* info) {
     if (!device || !info) return false;
-    const D3D9_Executor& e = as_device(device)->executor();
+    const draw::Executor& e = as_device(device)->executor();
     info->name = e.name();
     info->renderer = e.renderer();
     info->batches = e.batches();

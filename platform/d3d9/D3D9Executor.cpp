@@ -38,7 +38,7 @@ void keep_freed_memory() {
 
 }  // namespace
 
-std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
+std::unique_ptr<draw::Executor> create_d3d9_executor(HWND window) {
     const char* env = std::getenv("VEMO_RENDERER");
     std::string choice = env && *env ? env : "auto";
     if (choice != "software" && choice != "gl" && choice != "auto") {
@@ -48,7 +48,7 @@ std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window) {
     // Auto asks the driver once: a context costs time on every device, and a
     // failure is said once.
     static bool auto_keeps_software = false;
-    std::unique_ptr<D3D9_Executor> executor;
+    std::unique_ptr<draw::Executor> executor;
     if (window && (choice == "gl" || (choice == "auto" && !auto_keeps_software))) {
         std::string error;
         executor = create_gl_executor(window, &error);

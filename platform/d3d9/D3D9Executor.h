@@ -121,11 +121,10 @@ inline bool drawable(const Vertex& v) {
            std::fabs(v.y) <= MAX_COORDINATE;
 }
 
-}  // namespace draw
-
-class D3D9_Executor {
+// What carries out the device's draws (one per device).
+class Executor {
 public:
-    virtual ~D3D9_Executor() = default;
+    virtual ~Executor() = default;
 
     // "software" or "opengl".
     virtual const char* name() const = 0;
@@ -135,11 +134,11 @@ public:
     // The buffers drawn into: the colour memory is where read_back puts the
     // picture (and what the software executor draws into); a new size follows
     // a reset.
-    virtual void set_target(const draw::Target& target) = 0;
-    virtual void set_state(const draw::State& state, std::uint64_t version) = 0;
-    virtual void triangle(const draw::Vertex& a, const draw::Vertex& b, const draw::Vertex& c) = 0;
-    virtual void line(const draw::Vertex& a, const draw::Vertex& b) = 0;
-    virtual void fill(const draw::Fill& fill) = 0;
+    virtual void set_target(const Target& target) = 0;
+    virtual void set_state(const State& state, std::uint64_t version) = 0;
+    virtual void triangle(const Vertex& a, const Vertex& b, const Vertex& c) = 0;
+    virtual void line(const Vertex& a, const Vertex& b) = 0;
+    virtual void fill(const Fill& fill) = 0;
 
     // Every draw so far has been carried out: what they read (textures, the
     // state) may change after this returns.
@@ -153,18 +152,20 @@ public:
     virtual bool present(HWND window) = 0;
     // A texture is going away; the device has finished drawing first. (Its
     // texels changing shows in its revision.)
-    virtual void forget_texture(const draw::Texture* texture) = 0;
+    virtual void forget_texture(const Texture* texture) = 0;
 
     // Draw calls handed to the GPU so far (0 for software).
     virtual std::uint64_t batches() const = 0;
 };
 
+}  // namespace draw
+
 // The executor for a device drawing into `window` (may be null), by
 // VEMO_RENDERER=software|gl|auto (auto by default): auto takes OpenGL only on a
 // hardware driver. A failed OpenGL start falls back to software.
-std::unique_ptr<D3D9_Executor> create_d3d9_executor(HWND window);
-std::unique_ptr<D3D9_Executor> create_software_executor();
+std::unique_ptr<draw::Executor> create_d3d9_executor(HWND window);
+std::unique_ptr<draw::Executor> create_software_executor();
 // Null with the reason in *error when OpenGL cannot draw in the window.
-std::unique_ptr<D3D9_Executor> create_gl_executor(HWND window, std::string* error);
+std::unique_ptr<draw::Executor> create_gl_executor(HWND window, std::string* error);
 
 }  // namespace vemo_platform

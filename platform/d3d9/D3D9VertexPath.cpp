@@ -54,7 +54,7 @@ bool Vertex_Path::decode_layout(const Device_State& state) {
     return true;
 }
 
-void Vertex_Path::begin(const Device_State& state, D3D9_Executor& executor) {
+void Vertex_Path::begin(const Device_State& state, draw::Executor& executor) {
     update_mvp(state);
     executor_ = &executor;
     stream_ = &state.stream()->data();
@@ -259,7 +259,7 @@ void Vertex_Path::line(const Clip_Vertex& a, const Clip_Vertex& b) {
     executor_->line(project(p), project(q));
 }
 
-HRESULT Vertex_Path::draw(const Device_State& state, D3D9_Executor& executor, D3DPRIMITIVETYPE type,
+HRESULT Vertex_Path::draw(const Device_State& state, draw::Executor& executor, D3DPRIMITIVETYPE type,
                           const Index_Buffer* ib, INT base, UINT start, UINT count) {
     begin(state, executor);
     const std::uint8_t* index_data = ib ? ib->data().data() : nullptr;

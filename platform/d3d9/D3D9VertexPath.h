@@ -21,7 +21,7 @@ public:
     // Hands the executor count primitives of the type, their vertices read
     // through the index buffer (if any) from the bound stream; the layout is
     // decoded. D3DERR_INVALIDCALL for a type the device does not draw.
-    HRESULT draw(const Device_State& state, D3D9_Executor& executor, D3DPRIMITIVETYPE type, const Index_Buffer* ib,
+    HRESULT draw(const Device_State& state, draw::Executor& executor, D3DPRIMITIVETYPE type, const Index_Buffer* ib,
                  INT base, UINT start, UINT count);
 
 private:
@@ -54,7 +54,7 @@ private:
         UINT size = 0;
     };
 
-    void begin(const Device_State& state, D3D9_Executor& executor);
+    void begin(const Device_State& state, draw::Executor& executor);
     void update_mvp(const Device_State& state);
     bool fetch(std::int64_t index, Clip_Vertex& out) const;
     draw::Vertex project(const Clip_Vertex& c) const;
@@ -75,7 +75,7 @@ private:
     std::uint64_t draw_calls_ = 0;
 
     // What the draw under way reads, taken from the device's state.
-    D3D9_Executor* executor_ = nullptr;
+    draw::Executor* executor_ = nullptr;
     const std::vector<std::uint8_t>* stream_ = nullptr;
     UINT stream_offset_ = 0, stream_stride_ = 0;
     D3DVIEWPORT9 viewport_{};

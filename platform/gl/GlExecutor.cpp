@@ -297,7 +297,7 @@ void argb_to_rgba(const std::uint32_t* in, std::uint8_t* out, std::size_t n) {
     }
 }
 
-class Gl_Executor final : public D3D9_Executor {
+class Gl_Executor final : public draw::Executor {
 public:
     Gl_Executor(HWND window, void* context, bool es) : window_(window), context_(context), es_(es) {}
 
@@ -875,7 +875,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<D3D9_Executor> create_gl_executor(HWND window, std::string* error) {
+std::unique_ptr<draw::Executor> create_gl_executor(HWND window, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     if (!window) {

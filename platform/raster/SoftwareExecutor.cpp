@@ -6,7 +6,7 @@ namespace vemo_platform {
 
 namespace {
 
-class Software_Executor final : public D3D9_Executor {
+class Software_Executor final : public draw::Executor {
 public:
     const char* name() const override { return "software"; }
     std::string renderer() const override {
@@ -33,6 +33,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<D3D9_Executor> create_software_executor() { return std::make_unique<Software_Executor>(); }
+std::unique_ptr<draw::Executor> create_software_executor() { return std::make_unique<Software_Executor>(); }
 
 }  // namespace vemo_platform
