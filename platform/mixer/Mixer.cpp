@@ -39,6 +39,16 @@ int Mixer::new_slot() {
     return static_cast<int>(voices_.size() - 1);
 }
 
+void Mixer::step_ramp(Voice& v) {
+    if (--v.ramp == 0) {
+        v.gain[0] = v.target[0];
+        v.gain[1] = v.target[1];
+    } else {
+        v.gain[0] += v.delta[0];
+        v.gain[1] += v.delta[1];
+    }
+}
+
 void Mixer::start_ramp(Voice& v, float left, float right) {
     v.target[0] = left;
     v.target[1] = right;
@@ -318,15 +328,7 @@ bool Mixer::render_stream(Voice& v, float* acc, int frames) {
             const float a0 = a[0];
             l = r = a0 + (b[0] - a0) * frac;
         }
-        if (v.ramp > 0) {
-            if (--v.ramp == 0) {
-                v.gain[0] = v.target[0];
-                v.gain[1] = v.target[1];
-            } else {
-                v.gain[0] += v.delta[0];
-                v.gain[1] += v.delta[1];
-            }
-        }
+        if (v.ramp > 0) step_ramp(v);
         acc[2 * f] += l * v.gain[0];
         acc[2 * f + 1] += r * v.gain[1];
         v.pos += v.step;
@@ -365,13 +367,7 @@ bool Mixer::render(Voice& v, float* acc, int frames) {
             l = r = a0 + (s[j] - a0) * frac;
         }
         if (v.ramp > 0) {
-            if (--v.ramp == 0) {
-                v.gain[0] = v.target[0];
-                v.gain[1] = v.target[1];
-            } else {
-                v.gain[0] += v.delta[0];
-                v.gain[1] += v.delta[1];
-            }
+            step_ramp(v);
             if (v.tail && v.ramp == 0) return false;
         }
         acc[2 * f] += l * v.gain[0];

@@ -108,6 +108,8 @@ private:
     const Voice* find(int id) const;
     std::uint64_t step_for(int rate) const;
     void start_ramp(Voice& v, float left, float right);
+    // One frame of a running gain ramp: the gain steps, or lands on its target.
+    static void step_ramp(Voice& v);
     // Leaves a short fade-out of what the voice was playing.
     void spawn_tail(const Voice& v);
     // A voice's samples, held whole or streamed (one of the two), from the start, stopped.
