@@ -51,9 +51,13 @@ done
 # XML mutates best short; the other files need room (later options override).
 max_len=65536
 if [ "$target" = xml ]; then max_len=8192; fi
+# A valid picture may take the whole 512 MB decoding budget (an 8192 x 8192
+# texture alone is 256 MB): only more than that is a finding.
+malloc_limit=256
+if [ "$target" = d3dx ]; then malloc_limit=512; fi
 
 # The suppressions name a system library's leak (tests/lsan.supp).
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 exec "$dir/fuzz/fuzz_$target" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=15 -rss_limit_mb=2048 \
-  -malloc_limit_mb=256 -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"
+  -malloc_limit_mb="$malloc_limit" -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"
