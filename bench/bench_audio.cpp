@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "audio_out/AudioOutput.h"
 #include "fmod/Fmod.h"
 #include "fmod/FmodDecode.h"
@@ -51,16 +52,7 @@ void BM_Mix32Voices(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix32Voices)->Unit(benchmark::kMillisecond);
 
-std::vector<char> read_file(const std::string& path) {
-    std::vector<char> v;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return v;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
-    std::fclose(f);
-    return v;
-}
+using vemo_bench::read_file;
 
 // tests/data, found beside this source file.
 std::string data_dir() {
@@ -68,15 +60,22 @@ std::string data_dir() {
     return here.substr(0, here.rfind("bench/")) + "tests/data";
 }
 
-void BM_DecodeOggPiece(benchmark::State& state) {
-    // 360 chained half-second stereo links at 44100 Hz: three minutes.
+// 360 chained half-second stereo links at 44100 Hz: three minutes. Empty,
+// with the benchmark skipped, when the link is missing.
+std::vector<char> three_minute_piece(benchmark::State& state) {
     const std::vector<char> link = read_file(data_dir() + "/audio/tone1000_stereo44100.ogg");
+    std::vector<char> piece;
     if (link.empty()) {
         state.SkipWithError("missing tests/data/audio/tone1000_stereo44100.ogg");
-        return;
+        return piece;
     }
-    std::vector<char> piece;
     for (int i = 0; i < 360; ++i) piece.insert(piece.end(), link.begin(), link.end());
+    return piece;
+}
+
+void BM_DecodeOggPiece(benchmark::State& state) {
+    const std::vector<char> piece = three_minute_piece(state);
+    if (piece.empty()) return;
     double pcm_bytes = 0;
     for (auto _ : state) {
         Decoded_Sound d;
@@ -93,13 +92,8 @@ void BM_DecodeOggPiece(benchmark::State& state) {
 BENCHMARK(BM_DecodeOggPiece)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LoadOggPiece(benchmark::State& state) {
-    const std::vector<char> link = read_file(data_dir() + "/audio/tone1000_stereo44100.ogg");
-    if (link.empty()) {
-        state.SkipWithError("missing tests/data/audio/tone1000_stereo44100.ogg");
-        return;
-    }
-    std::vector<char> piece;
-    for (int i = 0; i < 360; ++i) piece.insert(piece.end(), link.begin(), link.end());
+    const std::vector<char> piece = three_minute_piece(state);
+    if (piece.empty()) return;
     audio_set_manual(true);
     FSOUND_Init(44100, 32, 0);
     for (auto _ : state) {

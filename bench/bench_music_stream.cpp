@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "audio_out/AudioOutput.h"
 #include "fmod/Fmod.h"
 #include "fmod/FmodDecode.h"
@@ -91,16 +92,7 @@ std::string piece(const std::string& kind, long frames) {
     return path;
 }
 
-std::vector<char> read_file(const std::string& path) {
-    std::vector<char> v;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return v;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
-    std::fclose(f);
-    return v;
-}
+using vemo_bench::read_file;
 
 // FNV-1a over samples.
 struct Hash {
