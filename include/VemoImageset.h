@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "VemoColorRect.h"
@@ -21,6 +22,9 @@ namespace vemo {
 
 // One texture and the named images cut from it. Loading creates the texture,
 // unloading gives it back; the images stay defined throughout.
+// Copies share the texture: it goes back to the render system when the last
+// imageset holding it unloads or is destroyed, so a copy may outlive its
+// original. A copy's images name the copy.
 class VEMO_API Imageset : public Resource {
 public:
     typedef std::map<std::string, Image, vemo_utility::fast_less_compare> Image_Map;
@@ -30,9 +34,9 @@ public:
              const std::string& resource_group, const Size& native_size);
     // Around an existing texture; no image defined.
     Imageset(const std::string& name, Render_Texture* texture);
-    Imageset(const Imageset&) = default;
-    Imageset& operator=(const Imageset&) = default;
-    // Gives the texture back to the render system.
+    Imageset(const Imageset& other);
+    Imageset& operator=(const Imageset& other);
+    // Gives the texture back to the render system unless a copy still holds it.
     virtual ~Imageset();
 
     virtual void prepare() override;
@@ -67,9 +71,14 @@ public:
               const Color_Rect& colours, Render_Blend blend);
 
 private:
+    // Lets go of the texture; the last holder gives it back.
+    void release_texture();
+    // The images name this imageset.
+    void adopt_images();
+
     // Moves the generation on as the imageset is made, copied, assigned and
     // destroyed, whatever of it the compiler writes.
-    struct Generation_Mark {
+    struct VEMO_API Generation_Mark {
         Generation_Mark();
         Generation_Mark(const Generation_Mark&);
         Generation_Mark& operator=(const Generation_Mark&);
@@ -81,6 +90,8 @@ private:
     Size native_size_;
     Image_Map images_;
     Render_Texture* texture_;
+    // Shared by the imagesets that hold texture_; none while no texture is held.
+    std::shared_ptr<void> texture_share_;
     std::string image_file_;
     std::string resource_group_;
 };

@@ -46,12 +46,55 @@ Imageset::Imageset(const std::string& name, Render_Texture* texture)
     name_ = name;
     size_ = 0;
     load_state_ = unloaded;
+    if (texture_) texture_share_ = std::make_shared<char>();
 }
 
-Imageset::~Imageset() {
+Imageset::Imageset(const Imageset& other)
+    : Resource(other),
+      mark_(other.mark_),
+      quad_(other.quad_),
+      native_size_(other.native_size_),
+      images_(other.images_),
+      texture_(other.texture_),
+      texture_share_(other.texture_share_),
+      image_file_(other.image_file_),
+      resource_group_(other.resource_group_) {
+    adopt_images();
+}
+
+Imageset& Imageset::operator=(const Imageset& other) {
+    if (this == &other) return *this;
+    // Taking the other's share first keeps a texture both hold alive.
+    std::shared_ptr<void> share = other.texture_share_;
+    Render_Texture* texture = other.texture_;
+    release_texture();
+    Resource::operator=(other);
+    mark_ = other.mark_;
+    quad_ = other.quad_;
+    native_size_ = other.native_size_;
+    images_ = other.images_;
+    texture_ = texture;
+    texture_share_ = std::move(share);
+    image_file_ = other.image_file_;
+    resource_group_ = other.resource_group_;
+    adopt_images();
+    return *this;
+}
+
+Imageset::~Imageset() { release_texture(); }
+
+void Imageset::release_texture() {
+    const bool shared = texture_share_ && texture_share_.use_count() > 1;
+    texture_share_.reset();
     // Nothing to give back once the renderer is gone: its textures went with it.
-    if (Render_System* rs = render_system()) rs->destroy_texture(texture_);
+    if (!shared) {
+        if (Render_System* rs = render_system()) rs->destroy_texture(texture_);
+    }
     texture_ = nullptr;
+}
+
+void Imageset::adopt_images() {
+    for (auto& entry : images_) entry.second = Image(this, entry.second.get_name(), entry.second.get_area());
 }
 
 void Imageset::prepare() {}
@@ -61,12 +104,12 @@ void Imageset::unprepare() {}
 void Imageset::load() {
     if (load_state_ == loaded) return;
     texture_ = Root::singleton()->render_system()->create_texture(image_file_, resource_group_);
+    texture_share_ = std::make_shared<char>();
     load_state_ = loaded;
 }
 
 void Imageset::unload() {
-    if (Render_System* rs = render_system()) rs->destroy_texture(texture_);
-    texture_ = nullptr;
+    release_texture();
     load_state_ = unloaded;
 }
 

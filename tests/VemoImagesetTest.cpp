@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "VemoException.h"
 #include "VemoImage.h"
@@ -278,4 +280,49 @@ TEST_F(ImagesetTest, DrawingWithoutANativeSizeGivesFiniteTextureCoordinates) {
     expect_point(env.render.quads[1].vertices[0], 3, 4, 0.25f, 0.0f);
     expect_point(env.render.quads[1].vertices[2], 35, 8, 0.75f, 0.0f);
     expect_point(env.render.quads[0].vertices[2], 67, 4, 1.0f, 0.0f);
+}
+
+// Copies share the texture: it goes back once, when the last holder lets go,
+// and a copy that outlives its original still draws with it through its own images.
+TEST_F(ImagesetTest, CopiesShareTheTextureUntilTheLastLetsGo) {
+    load_file(buttons_file);
+    Imageset* original = env.imagesets().get_imageset("Buttons");
+    original->load();
+    Render_Texture* texture = original->get_texture();
+    ASSERT_NE(texture, nullptr);
+
+    // How often the shared texture went back (none and other textures aside).
+    auto given_back = [&] { return std::count(env.render.destroyed.begin(), env.render.destroyed.end(), texture); };
+
+    auto copy = std::make_unique<Imageset>(*original);
+    Imageset assigned("Other", "other.png", "G", Size(8, 8));
+    assigned.load();
+    ASSERT_EQ(env.render.textures.size(), 2u);
+    assigned = *copy;  // gives back its own texture, takes a share of the copy's
+    ASSERT_EQ(env.render.textures.size(), 1u);
+    EXPECT_EQ(given_back(), 0);
+    EXPECT_EQ(assigned.get_texture(), texture);
+    const Imageset& same = assigned;
+    assigned = same;
+    EXPECT_EQ(assigned.get_texture(), texture);
+
+    env.imagesets().unload_all_resource();
+    env.imagesets().destroy_all_resource();
+    EXPECT_EQ(given_back(), 0) << "the copies still hold the texture";
+    ASSERT_EQ(env.render.textures.size(), 1u);
+
+    const Image& icon = copy->get_image("Icon");
+    EXPECT_EQ(icon.get_imageset(), copy.get());
+    icon.draw(Point(10, 20));
+    ASSERT_EQ(env.render.quads.size(), 1u);
+    EXPECT_EQ(env.render.quads[0].texture, texture);
+    expect_point(env.render.quads[0].vertices[2], 42, 52, 0.375f, 0.25f);
+
+    copy.reset();
+    EXPECT_EQ(given_back(), 0);
+    assigned.get_image("OkNormal").draw(Point(0, 0));
+    EXPECT_EQ(env.render.quads[1].texture, texture);
+    assigned.unload();
+    EXPECT_EQ(given_back(), 1);
+    EXPECT_TRUE(env.render.textures.empty());
 }
