@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds vemo for Windows with mingw-w64 (vemo.dll, the tests, the demo and a
-# small game linked to the DLL) and runs them under Wine on a virtual X display.
+# Builds vemo for Windows with mingw-w64 (vemo.dll, the tests, the demo, a
+# small game and a program that calls every exported class, both linked to the DLL) and runs them under Wine on a virtual X display.
 # Installs what is missing; the third-party libraries are built once into a
 # cache (scripts/mingw-deps.sh). The last line reads
 #   windows: N tests passed, M failed
@@ -35,6 +35,8 @@ cmake --build "$win" -j"$(nproc)"
 # A game of its own, linked to vemo.dll through its import library.
 x86_64-w64-mingw32-g++-posix -std=c++17 -O1 tests/install/consumer.cpp -I include "$win/libvemo.dll.a" -static \
   -o "$win/bin/consumer.exe"
+# A plain DirectSound program that times a sound's plays (see its comment).
+x86_64-w64-mingw32-g++-posix -std=c++17 -O1 scripts/dsound-replay.cpp -ldsound -static -o "$win/bin/dsound-replay.exe"
 
 # --- Wine, made safe for CI -----------------------------------------------------
 # No debugger on a crash, no Mono or Gecko installers, quiet; output goes to
@@ -106,6 +108,20 @@ if run_wine "$results/consumer.log" consumer.exe && grep -q "consumer ok" "$resu
   pass "a game linked to vemo.dll sees one Root and the engine's singletons"
 else
   fail "consumer.exe (log: $results/consumer.log)"
+fi
+
+# --- a game's program linked to vemo.dll copies, moves and calls every exported class
+if run_wine "$results/vemo_dll_test.log" vemo_dll_test.exe && grep -q "vemo_dll_test ok" "$results/vemo_dll_test.log"; then
+  pass "a program linked to vemo.dll copies, moves and calls every exported class"
+else
+  fail "vemo_dll_test.exe (log: $results/vemo_dll_test.log)"
+fi
+
+# --- DirectSound's own timing under this Wine, for the record (not a test) ------
+if run_wine "$results/dsound-replay.log" dsound-replay.exe; then
+  sed 's/^/test-windows: dsound-replay: /' "$results/dsound-replay.log"
+else
+  log "dsound-replay.exe did not run (log: $results/dsound-replay.log)"
 fi
 
 # --- the demo plays its session and its screenshots match the goldens -------------
