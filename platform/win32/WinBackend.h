@@ -42,7 +42,8 @@ public:
     // Null hides the pointer over the backend's windows.
     virtual void show_cursor(HCURSOR cursor) = 0;
     // True when printable characters arrive as text events of their own, so that
-    // TranslateMessage makes characters only for control keys.
+    // TranslateMessage makes characters only for control keys of the keys this
+    // backend reports (keys a program posts are translated whole).
     virtual bool provides_text() const = 0;
 };
 

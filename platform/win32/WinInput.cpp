@@ -25,6 +25,11 @@ LPARAM key_lparam(int vkey, bool down, bool repeat, bool alt) {
 }
 
 void key(HWND hwnd, int vkey, bool down, bool repeat) {
+    const Video_Backend* backend = current_backend();
+    send_key(hwnd, vkey, down, repeat, backend && backend->provides_text());
+}
+
+void send_key(HWND hwnd, int vkey, bool down, bool repeat, bool text_apart) {
     bool alt_before;
     {
         Lock lock(state().mutex);
@@ -40,7 +45,10 @@ void key(HWND hwnd, int vkey, bool down, bool repeat) {
     const bool alt = down ? alt_now : alt_before;
     const bool system = generic == VK_MENU || vkey == VK_F10 || alt;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    if (hwnd) post(hwnd, message, static_cast<WPARAM>(generic), key_lparam(vkey, down, repeat, alt), false);
+    if (hwnd) {
+        post(hwnd, message, static_cast<WPARAM>(generic), key_lparam(vkey, down, repeat, alt), false,
+             text_apart ? text_follows : 0);
+    }
 }
 
 void character(HWND hwnd, unsigned int code_unit) {

@@ -15,8 +15,13 @@ LPARAM key_lparam(int vkey, bool down, bool repeat, bool alt);
 // A key went down or up (side-specific codes such as VK_LSHIFT also update the
 // generic one): updates the key state and posts WM_KEYDOWN / WM_KEYUP, or
 // WM_SYSKEYDOWN / WM_SYSKEYUP for Alt, F10 and keys pressed with Alt held.
-// A null window only updates the state.
+// A null window only updates the state. The backend's own keyboard: when the
+// backend delivers typed text as characters of its own, TranslateMessage makes
+// none for these keys.
 void key(HWND hwnd, int vkey, bool down, bool repeat);
+// The same, with text_apart saying whether the key's text arrives apart; false
+// for keys a program scripts, whose characters come from TranslateMessage.
+void send_key(HWND hwnd, int vkey, bool down, bool repeat, bool text_apart);
 // Posts WM_CHAR with one UTF-16 code unit (text typed on the backend's side).
 void character(HWND hwnd, unsigned int code_unit);
 // Sends WM_SETCURSOR (HTCLIENT) and posts WM_MOUSEMOVE with client coordinates.

@@ -2,6 +2,8 @@
 // key messages into characters and dispatching.
 #include "win32/WinUserState.h"
 
+#include <algorithm>
+
 #include "win32/WinBackend.h"
 #include "win32/WinBase.h"
 #include "win32/WinTime.h"
@@ -27,7 +29,7 @@ LRESULT call_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-BOOL post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool front) {
+BOOL post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool front, DWORD mark) {
     State& s = state();
     Lock lock(s.mutex);
     std::thread::id thread = std::this_thread::get_id();
@@ -39,7 +41,7 @@ BOOL post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool front) {
         }
         thread = w->thread;
     }
-    MSG msg{hwnd, message, wparam, lparam, GetTickCount(), POINT{0, 0}};
+    MSG msg{hwnd, message, wparam, lparam, GetTickCount(), POINT{0, 0}, mark};
     if (front) {
         queue_of(thread).push_front(msg);
     } else {
@@ -71,13 +73,21 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT re
     State& s = state();
     Lock lock(s.mutex);
     std::deque<MSG>& q = queue_of(std::this_thread::get_id());
-    for (auto it = q.begin(); it != q.end(); ++it) {
+    auto matches = [&](const MSG& m) {
         if (hwnd == reinterpret_cast<HWND>(-1)) {
-            if (it->hwnd) continue;
-        } else if (hwnd && it->hwnd != hwnd) {
-            continue;
+            if (m.hwnd) return false;
+        } else if (hwnd && m.hwnd != hwnd) {
+            return false;
         }
-        if ((filter_min || filter_max) && (it->message < filter_min || it->message > filter_max)) continue;
+        return !(filter_min || filter_max) || (m.message >= filter_min && m.message <= filter_max);
+    };
+    // As on Windows, PostQuitMessage's WM_QUIT waits until no other posted
+    // message matches and then comes whatever range was asked for.
+    auto quit = [](const MSG& m) { return m.message == WM_QUIT && !m.hwnd; };
+    auto it = std::find_if(q.begin(), q.end(), [&](const MSG& m) { return !quit(m) && matches(m); });
+    if (it == q.end() && hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1)) return FALSE;
+    if (it == q.end()) it = std::find_if(q.begin(), q.end(), quit);
+    if (it != q.end()) {
         if (msg) {
             *msg = *it;
             s.backend->get_cursor_pos(&msg->pt);
@@ -99,13 +109,15 @@ BOOL TranslateMessage(const MSG* msg) {
     if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) return TRUE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
     const int vkey = static_cast<int>(msg->wParam);
-    bool shift, control, text_elsewhere;
+    // Only a key the backend's keyboard typed has its text delivered apart; one
+    // posted by the program is translated, as Windows translates it.
+    const bool text_elsewhere = (msg->lPrivate & text_follows) != 0;
+    bool shift, control;
     {
         State& s = state();
         Lock lock(s.mutex);
         shift = s.synchronous[VK_SHIFT];
         control = s.synchronous[VK_CONTROL];
-        text_elsewhere = s.backend && s.backend->provides_text();
     }
     const bool system = msg->message == WM_SYSKEYDOWN;
     int ch = control_character(vkey);

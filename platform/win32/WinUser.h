@@ -48,6 +48,7 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -59,6 +60,8 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_ENTERMENULOOP = 0x0211;
+constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -257,6 +260,7 @@ struct MSG {
     LPARAM lParam;
     DWORD time;
     POINT pt;
+    DWORD lPrivate;  // the system's own; games leave it alone
 };
 
 struct WNDCLASSA {
@@ -359,10 +363,13 @@ inline LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wpar
 }
 
 // The default handling: WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE sends
-// WM_CLOSE; Alt+F4 (WM_SYSKEYDOWN) sends WM_SYSCOMMAND SC_CLOSE; F10 and Alt
-// (WM_SYSKEYUP) and WM_SYSCHAR send WM_SYSCOMMAND SC_KEYMENU (there is no menu
-// to open); WM_SETCURSOR over the client area sets the class cursor; WM_ERASEBKGND
-// returns 1; WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE; everything else returns 0.
+// WM_CLOSE; Alt+F4 (WM_SYSKEYDOWN) posts WM_SYSCOMMAND SC_CLOSE; F10 and Alt
+// (WM_SYSKEYUP) and WM_SYSCHAR send WM_SYSCOMMAND SC_KEYMENU, which opens the
+// system menu of a window with WS_SYSMENU: WM_ENTERMENULOOP, WM_INITMENU, and at
+// once WM_EXITMENULOOP, as when the user closes it unused (Windows stays in the
+// menu's own loop until then); WM_SETCURSOR over the client area sets the class
+// cursor; WM_ERASEBKGND returns 1 when the class has a background brush, else 0;
+// WM_WINDOWPOSCHANGED sends WM_MOVE / WM_SIZE; everything else returns 0.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 inline LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcA(hwnd, message, wparam, lparam);

@@ -31,6 +31,7 @@ struct Window {
     WNDPROC proc = nullptr;
     UINT class_style = 0;
     HCURSOR class_cursor = nullptr;
+    HBRUSH class_brush = nullptr;
     DWORD style = 0;
     DWORD ex_style = 0;
     RECT rect{0, 0, 0, 0};
@@ -80,7 +81,10 @@ Video_Backend* current_backend();
 // ---- Message queue (WinMessage.cpp) ----
 // Queues a message for the window's thread (the caller's for a null window),
 // at the front for messages made from one being taken.
-BOOL post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool front);
+// MSG::lPrivate of a key message whose text the backend delivers as WM_CHAR of
+// its own, so TranslateMessage makes characters only for control keys.
+constexpr DWORD text_follows = 1;
+BOOL post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool front, DWORD mark = 0);
 
 // ---- Windows (WinWindowPos.cpp) ----
 // Moves a window to the front of the z-order; the caller holds the lock.

@@ -81,7 +81,10 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
         w.proc = it->second.wc.lpfnWndProc;
         w.class_style = it->second.wc.style;
         w.class_cursor = it->second.wc.hCursor;
+        w.class_brush = it->second.wc.hbrBackground;
         w.style = style & ~WS_VISIBLE;
+        // Windows clips every top-level window against its siblings.
+        if (!(style & WS_CHILD)) w.style |= WS_CLIPSIBLINGS;
         w.ex_style = ex_style;
         w.rect = RECT{x, y, x + width, y + height};
         w.instance = instance;
@@ -103,8 +106,11 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     backend->screen_size(&screen_w, &screen_h);
     info.ptMaxSize = POINT{screen_w, screen_h};
     info.ptMaxTrackSize = POINT{screen_w, screen_h};
-    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    if (!IsWindow(hwnd)) return nullptr;
+    // Asked of sizable and overlapped windows only, not of plain popups.
+    if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
+        SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        if (!IsWindow(hwnd)) return nullptr;
+    }
     if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || !IsWindow(hwnd)) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -262,7 +268,11 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     LONG_PTR old = GetWindowLongPtrA(hwnd, index);
     switch (index) {
         // A new style is applied to the real window by SetWindowPos with SWP_FRAMECHANGED.
-        case GWL_STYLE: w->style = static_cast<DWORD>(value) & ~WS_VISIBLE; break;
+        case GWL_STYLE:
+            w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+            // A top-level window cannot lose WS_CLIPSIBLINGS.
+            if (!(w->style & WS_CHILD)) w->style |= WS_CLIPSIBLINGS;
+            break;
         case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
         case GWLP_WNDPROC:
             if (value) w->proc = reinterpret_cast<WNDPROC>(value);
@@ -283,7 +293,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND: {
+            // Erased with the class's brush: nothing to erase without a window or a brush.
+            Lock lock(state().mutex);
+            const Window* w = find_window(hwnd);
+            return w && w->class_brush ? 1 : 0;
+        }
         case WM_SETCURSOR:
             if (LOWORD(static_cast<std::uintptr_t>(lparam)) == HTCLIENT) {
                 HCURSOR c = nullptr;
@@ -305,10 +320,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SYSCOMMAND:
             if ((wparam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
             else if ((wparam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+            else if ((wparam & 0xFFF0) == SC_KEYMENU && (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_SYSMENU)) {
+                // The system menu opens and, with no user here to choose, closes unused.
+                SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+                SendMessageA(hwnd, WM_INITMENU, 0, 0);
+                SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
+            }
             return 0;
         case WM_SYSKEYDOWN:
+            // Windows posts the close command: it arrives at the next pump.
             if (wparam == static_cast<WPARAM>(VK_F4) && (lparam & KF_ALTDOWN_BIT)) {
-                SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
         case WM_SYSKEYUP:

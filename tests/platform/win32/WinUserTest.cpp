@@ -170,13 +170,8 @@ TEST_F(WinUserTest, CreationSendsItsMessagesAndShowsAndActivatesAVisibleWindow) 
                                GetModuleHandle(nullptr), &param);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(create_param_seen, &param);
-#if defined(_WIN32)
-    // Windows asks a popup for no WM_GETMINMAXINFO.
+    // A popup is asked for no WM_GETMINMAXINFO.
     EXPECT_TRUE(got(hwnd, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}));
-#else
-    EXPECT_TRUE(got(hwnd, {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE,
-                           WM_SETFOCUS}));
-#endif
     EXPECT_EQ(LOWORD(last_of(WM_ACTIVATE)->wparam), WA_ACTIVE);
     // WM_MOVE packs signed 16-bit coordinates.
     EXPECT_EQ(GET_X_LPARAM(last_of(WM_MOVE)->lparam), -10);
@@ -192,12 +187,8 @@ TEST_F(WinUserTest, CreationSendsItsMessagesAndShowsAndActivatesAVisibleWindow) 
     EXPECT_EQ(r.bottom, 220);
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(GetActiveWindow(), hwnd);
-#if defined(_WIN32)
-    // Windows keeps WS_CLIPSIBLINGS on every top-level window.
+    // Every top-level window has WS_CLIPSIBLINGS.
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS);
-#else
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
-#endif
     char title[16];
     EXPECT_EQ(GetWindowText(hwnd, title, sizeof title), 5);
     EXPECT_STREQ(title, "title");
@@ -226,15 +217,9 @@ TEST_F(WinUserTest, QueueIsFirstInFirstOutAndFilters) {
     EXPECT_EQ(msg.message, WM_USER + 2u);
     ASSERT_TRUE(PeekMessage(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_USER + 3u);
-#if defined(_WIN32)
-    // Windows hands out WM_QUIT whatever the range asked for; our Linux
-    // layer filters it like any message.
+    // WM_QUIT comes whatever the range asked for.
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_USER + 2, WM_USER + 3, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
-#else
-    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_USER + 2, WM_USER + 3, PM_REMOVE));
-    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-#endif
     EXPECT_EQ(msg.wParam, 5u);
 
     logged.clear();
