@@ -254,6 +254,7 @@ IDirect3DDevice9* make_device() {
     pp.BackBufferHeight = 8;
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
     pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
     IDirect3DDevice9* device = nullptr;
     if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
                                          &device))) {

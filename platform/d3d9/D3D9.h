@@ -48,7 +48,10 @@ public:
     virtual HRESULT Unlock() = 0;
 };
 
-class IDirect3DTexture9 : public IUnknownLike {
+// What a stage binds; textures are the only kind here.
+class IDirect3DBaseTexture9 : public IUnknownLike {};
+
+class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
 public:
     virtual DWORD GetLevelCount() = 0;
     virtual HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
@@ -79,8 +82,8 @@ public:
     virtual HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) = 0;
     // The device holds a reference to what is bound until it is unbound.
-    virtual HRESULT SetTexture(DWORD Stage, IDirect3DTexture9* pTexture) = 0;
-    virtual HRESULT GetTexture(DWORD Stage, IDirect3DTexture9** ppTexture) = 0;
+    virtual HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;
+    virtual HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) = 0;
     virtual HRESULT SetFVF(DWORD FVF) = 0;
     virtual HRESULT GetFVF(DWORD* pFVF) = 0;
     virtual HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
@@ -105,6 +108,9 @@ class IDirect3D9 : public IUnknownLike {
 public:
     virtual UINT GetAdapterCount() = 0;
     virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
+    // The full-screen modes of a format, smallest first.
+    virtual UINT GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) = 0;
+    virtual HRESULT EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) = 0;
     virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                                  D3DPRESENT_PARAMETERS* pPresentationParameters,
                                  IDirect3DDevice9** ppReturnedDeviceInterface) = 0;

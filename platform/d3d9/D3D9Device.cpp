@@ -189,17 +189,18 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* 
     return D3D_OK;
 }
 
-HRESULT Device::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     log_.trace("SetTexture", stage, static_cast<const void*>(texture));
     if (stage >= Device_State::STAGES) return D3DERR_INVALIDCALL;
-    state_.bind_texture(stage, static_cast<Texture*>(texture));
+    state_.bind_texture(stage, static_cast<Texture*>(static_cast<IDirect3DTexture9*>(texture)));
     return D3D_OK;
 }
 
-HRESULT Device::GetTexture(DWORD stage, IDirect3DTexture9** texture) {
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
     if (stage >= Device_State::STAGES || !texture) return D3DERR_INVALIDCALL;
-    *texture = state_.texture(stage);
-    if (*texture) (*texture)->AddRef();
+    IDirect3DTexture9* bound = state_.texture(stage);
+    if (bound) bound->AddRef();
+    *texture = bound;
     return D3D_OK;
 }
 

@@ -24,6 +24,34 @@ HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return D3D_OK;
 }
 
+namespace {
+
+// The modes of the window backends' 1024 x 768 desktop, as a display of that
+// size lists them: full screen takes one of these sizes.
+const D3DDISPLAYMODE display_modes[] = {{640, 480, 60, D3DFMT_X8R8G8B8},
+                                        {800, 600, 60, D3DFMT_X8R8G8B8},
+                                        {1024, 768, 60, D3DFMT_X8R8G8B8}};
+
+bool listed(UINT width, UINT height) {
+    for (const D3DDISPLAYMODE& m : display_modes) {
+        if (m.Width == width && m.Height == height) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+UINT Direct3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
+    if (adapter != 0 || format != D3DFMT_X8R8G8B8) return 0;
+    return static_cast<UINT>(sizeof display_modes / sizeof display_modes[0]);
+}
+
+HRESULT Direct3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) {
+    if (!mode || index >= GetAdapterModeCount(adapter, format)) return D3DERR_INVALIDCALL;
+    *mode = display_modes[index];
+    return D3D_OK;
+}
+
 HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focus, DWORD flags, D3DPRESENT_PARAMETERS* pp,
                                 IDirect3DDevice9** out) {
     if (HRESULT hr = injected_fault(D3D9Fault::CREATE_DEVICE)) return hr;
@@ -33,6 +61,12 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focus, DWORD flag
     if (processing == 0) return D3DERR_INVALIDCALL;
     if (pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0 || pp->BackBufferWidth > 16384 ||
         pp->BackBufferHeight > 16384) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Full screen changes the display's mode: only a listed one will do.
+    if (!pp->Windowed && !listed(pp->BackBufferWidth, pp->BackBufferHeight)) return D3DERR_INVALIDCALL;
+    if (pp->SwapEffect != D3DSWAPEFFECT_DISCARD && pp->SwapEffect != D3DSWAPEFFECT_FLIP &&
+        pp->SwapEffect != D3DSWAPEFFECT_COPY) {
         return D3DERR_INVALIDCALL;
     }
     if (pp->BackBufferFormat != D3DFMT_X8R8G8B8 && pp->BackBufferFormat != D3DFMT_A8R8G8B8 &&

@@ -1,6 +1,9 @@
 #include "VemoRenderWindowD3d9.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "VemoException.h"
 #include "VemoRenderSystemD3d9.h"
@@ -24,6 +27,21 @@ const char* const source_file = "src/RenderModules/VemoRenderWindowD3d9";
 void set_mode(D3DPRESENT_PARAMETERS& pp, bool fullscreen) {
     pp.Windowed = fullscreen ? FALSE : TRUE;
     pp.SwapEffect = fullscreen ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_COPY;
+}
+
+// The sizes of the adapter's full-screen modes in a format, each once, as it lists them.
+std::vector<std::pair<UINT, UINT>> full_screen_sizes(IDirect3D9* d3d, D3DFORMAT format) {
+    std::vector<std::pair<UINT, UINT>> sizes;
+    const UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, format);
+    for (UINT i = 0; i < count; ++i) {
+        D3DDISPLAYMODE m{};
+        if (FAILED(d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &m))) continue;
+        const std::pair<UINT, UINT> size(m.Width, m.Height);
+        bool seen = false;
+        for (const auto& s : sizes) seen = seen || s == size;
+        if (!seen) sizes.push_back(size);
+    }
+    return sizes;
 }
 
 }  // namespace
@@ -87,6 +105,24 @@ void Render_Window_D3d9::create_d3d_resources() {
     if (!d3d || FAILED(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)) || mode.Format == D3DFMT_UNKNOWN) {
         throw render_error("Render_Window_D3d9::create_d3d_resources Can't determine desktop video mode", __LINE__,
                            source_file);
+    }
+    if (fullscreen_) {
+        // Full screen sets the display to the game's size: say which sizes it
+        // has rather than fail without a reason.
+        const std::vector<std::pair<UINT, UINT>> sizes = full_screen_sizes(d3d, mode.Format);
+        bool offered = sizes.empty();
+        std::string offers;
+        for (const auto& s : sizes) {
+            offered = offered || (s.first == width_ && s.second == height_);
+            offers += (offers.empty() ? "" : ", ") + std::to_string(s.first) + " x " + std::to_string(s.second);
+        }
+        if (!offered) {
+            throw render_error("Render_Window_D3d9::create_d3d_resources -- Can't create D3D device: the display has "
+                               "no full-screen mode of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                   "; its modes are " + offers + " (set Width and Height to one of them, or "
+                                   "FullScreen to false)",
+                               __LINE__, source_file);
+        }
     }
     pp.BackBufferWidth = width_;
     pp.BackBufferHeight = height_;

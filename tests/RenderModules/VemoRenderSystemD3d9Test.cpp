@@ -531,3 +531,43 @@ TEST_F(RenderSystemD3d9Test, GoldenBlendModesFiltersLinesAndTextures) {
 }
 
 }  // namespace
+
+// Full screen sets the display to the game's size, so the size must be one of
+// the adapter's modes: one it lacks fails with the modes it has named; the
+// largest it lists works.
+TEST_F(RenderSystemD3d9Test, FullScreenTakesAListedModeAndNamesTheModesOtherwise) {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    const UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8);
+    D3DDISPLAYMODE largest{};
+    for (UINT i = 0; i < count; ++i) {
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, i, &m), D3D_OK);
+        EXPECT_FALSE(m.Width == 320 && m.Height == 200) << "the size below must be one the display lacks";
+        if (m.Width * m.Height > largest.Width * largest.Height) largest = m;
+    }
+    d3d->Release();
+    ASSERT_GT(count, 0u);
+
+    rs_->set_config_options("FullScreen", "true");
+    rs_->set_config_options("Width", "320");
+    rs_->set_config_options("Height", "200");
+    std::string message;
+    try {
+        root_->initialise("full screen test");
+    } catch (const render_error& e) {
+        message = e.what();
+    }
+    const std::string largest_text = std::to_string(largest.Width) + " x " + std::to_string(largest.Height);
+    EXPECT_NE(message.find("Can't create D3D device: the display has no full-screen mode of 320 x 200; its modes "
+                           "are "),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(largest_text), std::string::npos) << message;
+
+    TearDown();
+    SetUp();
+    rs_->set_config_options("FullScreen", "true");
+    open(static_cast<int>(largest.Width), static_cast<int>(largest.Height));
+    EXPECT_NE(rs_->device(), nullptr);
+}

@@ -10,13 +10,12 @@ using vemo::Window_Event_Utilities;
 
 namespace {
 
-// Windows keeps WS_CLIPSIBLINGS on every top-level window, and gives one
-// created without WS_POPUP a caption (WS_CAPTION); our Linux layer adds neither.
-#if defined(_WIN32)
+// Every top-level window keeps WS_CLIPSIBLINGS. Windows also gives one created
+// without WS_POPUP a caption (WS_CAPTION); our Linux layer does not.
 constexpr DWORD clip_siblings = WS_CLIPSIBLINGS;
+#if defined(_WIN32)
 constexpr DWORD caption = WS_CAPTION;
 #else
-constexpr DWORD clip_siblings = 0;
 constexpr DWORD caption = 0;
 #endif
 

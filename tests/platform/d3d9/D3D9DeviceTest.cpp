@@ -373,17 +373,16 @@ TEST_F(D3D9DeviceTest, BoundResourcesAreReferencedUntilUnbound) {
     EXPECT_EQ(tex->AddRef(), 2u);
     EXPECT_EQ(tex->Release(), 1u);
     dev_->SetTexture(0, tex);
+    IDirect3DBaseTexture9* bound = nullptr;  // GetTexture hands back the base interface
 #if defined(_WIN32)
     // Wine's device holds a bound texture by a reference of its own, which
     // the counts Release returns leave out; what it holds stays the same.
     tex->Release();
-    IDirect3DBaseTexture9* bound = nullptr;  // the SDK's GetTexture hands back the base interface
     dev_->GetTexture(0, &bound);
     EXPECT_EQ(bound, tex);
     bound->Release();
 #else
     EXPECT_EQ(tex->Release(), 1u);  // the device still holds it
-    IDirect3DTexture9* bound = nullptr;
     dev_->GetTexture(0, &bound);
     EXPECT_EQ(bound, tex);
     EXPECT_EQ(bound->Release(), 1u);
@@ -428,7 +427,7 @@ TEST_F(D3D9DeviceTest, DeviceLossAndReset) {
     EXPECT_EQ(v, 0u);  // states back at their defaults
     dev_->GetRenderState(D3DRS_ZENABLE, &v);
     EXPECT_EQ(v, static_cast<DWORD>(D3DZB_TRUE));
-    IDirect3DTexture9* bound = reinterpret_cast<IDirect3DTexture9*>(1);
+    IDirect3DBaseTexture9* bound = reinterpret_cast<IDirect3DBaseTexture9*>(1);
     dev_->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
     dev_->BeginScene();
@@ -527,3 +526,28 @@ TEST_F(D3D9DeviceTest, PrimitivesWithUndrawableVerticesDrawNothing) {
     tex->Release();
 }
 #endif
+
+// Direct3D 9 makes a device only for the swap effects it knows: discard, flip
+// and copy. Zero, what a structure left unset holds, is refused.
+TEST_F(D3D9DeviceTest, DeviceCreationTakesOnlyTheKnownSwapEffects) {
+    struct Case {
+        DWORD swap_effect;
+        bool made;
+    };
+    for (const Case c : {Case{0, false}, Case{D3DSWAPEFFECT_DISCARD, true}, Case{D3DSWAPEFFECT_COPY, true},
+                         Case{0x7F, false}}) {
+        D3DPRESENT_PARAMETERS pp = vemo_test::windowed_parameters(16, 16);
+        pp.SwapEffect = static_cast<D3DSWAPEFFECT>(c.swap_effect);
+        IDirect3DDevice9* other = nullptr;
+        const HRESULT hr =
+            d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_.hwnd(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &other);
+        EXPECT_EQ(hr == D3D_OK, c.made) << "swap effect " << c.swap_effect << ": " << std::hex << hr;
+        if (c.made) {
+            EXPECT_NE(other, nullptr);
+        } else {
+            EXPECT_EQ(hr, D3DERR_INVALIDCALL);
+            EXPECT_EQ(other, nullptr);
+        }
+        if (other) other->Release();
+    }
+}
