@@ -128,8 +128,12 @@ LRESULT VEMO_WINAPI Window_Event_Utilities::_WndProc(HWND hwnd, UINT message, WP
             if ((wparam >= VK_SHIFT && wparam <= VK_MENU) || wparam == VK_F10) return 0;
             break;
         case WM_SYSCHAR:
-            // Alt+Space still opens the system menu; Alt with other keys is swallowed.
+            // Alt+Space still asks for the system menu; Alt with other keys is swallowed.
             if (wparam != VK_SPACE) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            // The system menu would run a modal loop of its own and stop the frames.
+            if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
             break;
         case WM_LBUTTONDOWN: {
             const Point pt(static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lparam))),

@@ -24,17 +24,13 @@ constexpr LPARAM key_up = LPARAM(1) << 31;
 void move_pointer(int x, int y) { vemo::testing::move_pointer_on_desktop(x, y); }
 
 // A hook in front of the engine's procedure (window subclassing) that sees the
-// system commands the default procedure sends.
+// system commands the default procedure sends, and whether a menu opened.
 WNDPROC engine_proc = nullptr;
 std::vector<WPARAM> system_commands;
+int menu_loops = 0;
 LRESULT command_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_SYSCOMMAND) {
-        system_commands.push_back(wparam & 0xFFF0);
-#if defined(_WIN32)
-        // The real system menu would run its own modal loop.
-        if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
-#endif
-    }
+    if (message == WM_SYSCOMMAND) system_commands.push_back(wparam & 0xFFF0);
+    if (message == WM_ENTERMENULOOP) ++menu_loops;
     return CallWindowProc(engine_proc, hwnd, message, wparam, lparam);
 }
 
@@ -45,6 +41,7 @@ protected:
         open();
         Window_Event_Utilities::add_event_listener(&listener);
         system_commands.clear();
+        menu_loops = 0;
         engine_proc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtr(window->hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&command_spy)));
     }
@@ -180,12 +177,12 @@ class SystemKeyTest : public WindowProcedureTest, public ::testing::WithParamInt
 TEST_P(SystemKeyTest, SystemMenuKeysAreSwallowedAndAltF4BecomesClose) {
     const System_Key_Case& c = GetParam();
     EXPECT_EQ(send(c.message, c.wparam, c.lparam), 0);
-#if defined(_WIN32)
-    // Windows posts the close command of Alt+F4.
+    // The close command of Alt+F4 is posted: it comes with the next pump.
     Window_Event_Utilities::message_pump();
-#endif
     EXPECT_EQ(system_commands, c.commands);
     EXPECT_EQ(!listener.calls.empty(), c.closed);
+    // No system menu opens: its modal loop would stop the frames.
+    EXPECT_EQ(menu_loops, 0);
     EXPECT_TRUE(IsWindow(window->hwnd()));
 }
 
@@ -213,6 +210,18 @@ TEST_F(WindowProcedureTest, AltF4TypedOnTheKeyboardReachesTheListenersAsClose) {
     // Releasing Alt opened no menu.
     EXPECT_EQ(system_commands, std::vector<WPARAM>{SC_CLOSE});
     EXPECT_TRUE(IsWindow(window->hwnd()));
+}
+
+TEST_F(WindowProcedureTest, AltSpaceTypedOnTheKeyboardOpensNoMenu) {
+    VEMO_REQUIRES_PLATFORM_HOOKS();
+    vemo::testing::press_key(window.get(), vemo::KC_MENU, true);
+    vemo::testing::press_key(window.get(), vemo::KC_SPACE, true);
+    vemo::testing::press_key(window.get(), vemo::KC_SPACE, false);
+    vemo::testing::press_key(window.get(), vemo::KC_MENU, false);
+    EXPECT_TRUE(Window_Event_Utilities::message_pump());
+    EXPECT_EQ(system_commands, std::vector<WPARAM>{SC_KEYMENU});
+    EXPECT_EQ(menu_loops, 0);
+    EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(WindowProcedureTest, NoCaptionRectangleMeansNoDragAndPressesAreSwallowed) {
