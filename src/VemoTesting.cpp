@@ -152,7 +152,8 @@ void press_key(Render_Window* window, Key_Code key, bool down) {
     const LPARAM lparam = static_cast<LPARAM>(1u | (scan << 16) | (down ? 0u : 0xC0000000u));
     PostMessageA(hwnd, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vkey), lparam);
 #else
-    input::key(hwnd, vkey, down, false);
+    // As a program posts it: its characters come from TranslateMessage on every backend.
+    input::send_key(hwnd, vkey, down, false, false);
 #endif
 }
 
