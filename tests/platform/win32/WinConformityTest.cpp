@@ -15,6 +15,8 @@ using namespace vemo_platform;
 namespace {
 
 const char* const class_name = "VEMOCONFORM";
+// A key message's lParam with Alt held (the context code).
+constexpr LPARAM alt_down = LPARAM(1) << 29;
 
 struct Seen {
     HWND hwnd;
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](Conformity& c) {
                             HWND hwnd = c.make(WS_POPUP | WS_SYSMENU);
                             seen.clear();
-                            EXPECT_EQ(DefWindowProc(hwnd, WM_SYSKEYDOWN, VK_F4, KF_ALTDOWN_BIT | 1), 0);
+                            EXPECT_EQ(DefWindowProc(hwnd, WM_SYSKEYDOWN, VK_F4, alt_down | 1), 0);
                             EXPECT_FALSE(saw(hwnd, WM_SYSCOMMAND)) << "sent, not posted";
                             MSG msg;
                             ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
