@@ -194,7 +194,13 @@ protected:
             return;
         }
 #endif
-        SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT outer{0, 0, w, h};
+#if defined(_WIN32)
+        // Windows sizes the whole window: the border and title bar come on top.
+        AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLong(hwnd_, GWL_STYLE)), FALSE, 0);
+#endif
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         Window_Event_Utilities::message_pump();
     }
     // A picture of 4 x 4 cells, every cell its own colour.
@@ -483,7 +489,13 @@ TEST_F(WindowScalingTest, WindowKindsAndTheirStyles) {
         EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, c.caption) << c.kind << c.resizable;
         EXPECT_EQ((style & WS_THICKFRAME) != 0, c.frame) << c.kind << c.resizable;
         EXPECT_EQ((style & WS_POPUP) != 0, c.kind == WINDOW_POPUP);
+#if VEMO_PLATFORM_HOOKS
         EXPECT_EQ(vemo_test::xy(window_->client_size()), vemo_test::xy(Size(GW, GH)));
+#else
+        // Windows keeps a captioned window wide enough for its buttons.
+        EXPECT_GE(window_->client_size().width, static_cast<float>(GW));
+        EXPECT_EQ(window_->client_size().height, static_cast<float>(GH));
+#endif
     }
 }
 
