@@ -393,7 +393,13 @@ TEST_F(WindowScalingTest, BorderlessFullScreenHundredTimesKeepsEveryResourceAndM
     // The device was never reset: the texture is the one it was.
     EXPECT_EQ(texture->get_direct_d3d9_texture(), d3d_texture);
     EXPECT_EQ(rs_->device()->TestCooperativeLevel(), D3D_OK);
-    if (start > 0 && end > 0) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: the leak checker counts instead.
+    const bool measurable = false;
+#else
+    const bool measurable = start > 0 && end > 0;
+#endif
+    if (measurable) {
         // A frame of the display kept per toggle would be 300 MB; Mesa's pools
         // settle within a few megabytes (2.8 MB over 100 toggles, 5 over 400).
         EXPECT_LT(end - start, 4096) << "RSS grew from " << start << " kB to " << end << " kB";
