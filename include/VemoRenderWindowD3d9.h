@@ -34,6 +34,15 @@ public:
     void reposition(int top, int left) override;
     // Makes the renderer test its device before the next frame.
     void window_moved_or_resized() override;
+    // The window's client area (GetClientRect).
+    Size client_size() override;
+    void set_bar_color(unsigned long color) override;
+    // Covers the display the window is on with a borderless popup, and back;
+    // nothing in exclusive full screen. Listeners hear of each change.
+    void set_borderless_fullscreen(bool fullscreen) override;
+    // Called by the renderer before a scaled Present: on Windows paints the
+    // bars around the picture (Direct3D shows only the picture's rectangle).
+    virtual void paint_bars();
 
     // Makes the renderer's Direct3D device for this window.
     virtual void create_d3d_resources();
@@ -47,6 +56,9 @@ protected:
     vemo_platform::HINSTANCE__* instance_;
     Render_System_D3d9* render_system_;
     vemo_platform::D3DPRESENT_PARAMETERS* presentation_parameters_;  // owned
+    // The window before borderless full screen: left, top, right, bottom and its style.
+    long restore_rect_[4] = {0, 0, 0, 0};
+    unsigned long restore_style_ = 0;
 };
 
 }  // namespace vemo

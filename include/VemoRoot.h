@@ -11,6 +11,7 @@
 #include "VemoFrameRateMeter.h"
 #include "VemoPrerequisites.h"
 #include "VemoSingleton.h"
+#include "VemoWindowSettings.h"
 
 namespace vemo {
 
@@ -72,6 +73,14 @@ public:
     void set_sound_manager(Sound_Manager* manager) { sound_manager_ = manager; }
     void set_music_manager(Music_Manager* manager) { music_manager_ = manager; }
 
+    // What the render window is made with beyond its size (docs/windows.md):
+    // set before initialise, or by vemo.cfg's Render element.
+    Window_Settings& window_settings() { return window_settings_; }
+    // The file restore_config reads and save_config writes; a game installed
+    // read-only points it into Game_Folders::user_config_folder after reading.
+    const std::string& config_file() const { return config_file_; }
+    void set_config_file(const std::string& file) { config_file_ = file; }
+
 private:
     void fire_frame_started();
     void fire_frame_render_targets();
@@ -107,6 +116,7 @@ private:
     Frame_Rate_Meter frame_rate_;
     bool drawing_frame_ = false;
     std::string pending_screenshot_;
+    Window_Settings window_settings_;
 };
 
 }  // namespace vemo

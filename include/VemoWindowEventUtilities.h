@@ -26,7 +26,13 @@ public:
     static void remove_event_listener(Window_Event_Listener* listener);
 
     // Handles every message waiting in the thread's queue; true when there was one.
+    // Mouse messages for a window that scales its picture leave the queue in
+    // the game's pixels (Render_Window::client_to_game), before any hook sees them.
     static bool message_pump();
+    // The mouse message's lParam in the game's pixels for `window`.
+    static std::intptr_t game_mouse_lparam(Render_Window* window, std::intptr_t lparam);
+    // Tells the listeners that `window` entered or left borderless full screen.
+    static void fullscreen_changed(Render_Window* window, bool fullscreen);
 
     // The window procedure (Win32's signature: wparam and lparam are pointer-sized).
     static std::intptr_t VEMO_WINAPI _WndProc(vemo_platform::HWND__* hwnd, unsigned int message, std::uintptr_t wparam,

@@ -1,8 +1,13 @@
 #include "VemoConfigXmlHandler.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "VemoException.h"
+#include "VemoLog.h"
 #include "VemoRenderSystem.h"
 #include "VemoRoot.h"
+#include "VemoWindowSettings.h"
 #include "VemoXmlAttributes.h"
 #include "VemoXmlFormat.h"
 
@@ -35,6 +40,63 @@ const std::string Config_Xml_Handler::value_attribute_ =
 const std::string Config_Xml_Handler::enable_attribute_ =
     format.attribute("Enable", {vemo_sound_element_, vemo_music_element_});
 
+namespace {
+// The window's kind, scaling and full screen key; a version without them
+// leaves them unread (docs/file-formats.md).
+const std::string window_attribute = format.attribute("Window", {Config_Xml_Handler::vemo_render_element_});
+const std::string resizable_attribute = format.attribute("Resizable", {Config_Xml_Handler::vemo_render_element_});
+const std::string min_width_attribute = format.attribute("MinWidth", {Config_Xml_Handler::vemo_render_element_});
+const std::string min_height_attribute = format.attribute("MinHeight", {Config_Xml_Handler::vemo_render_element_});
+const std::string scale_attribute = format.attribute("Scale", {Config_Xml_Handler::vemo_render_element_});
+const std::string bar_color_attribute = format.attribute("BarColor", {Config_Xml_Handler::vemo_render_element_});
+const std::string alt_enter_attribute = format.attribute("AltEnter", {Config_Xml_Handler::vemo_render_element_});
+
+// A minimum of 0 means none; past the largest game size it is clamped, with a warning.
+unsigned int minimum(const Xml_Attributes& attributes, const std::string& name) {
+    const int value = attributes.get_value_as_integer(name, 0);
+    if (value < 0) {
+        Log::warn("configuration file: " + name + " " + std::to_string(value) + " is below 0; no minimum");
+        return 0;
+    }
+    if (static_cast<unsigned int>(value) > Window_Settings::max_game_size) {
+        Log::warn("configuration file: " + name + " " + std::to_string(value) + " is clamped to " +
+                  std::to_string(Window_Settings::max_game_size));
+        return Window_Settings::max_game_size;
+    }
+    return static_cast<unsigned int>(value);
+}
+
+void read_window_settings(const Xml_Attributes& attributes, Window_Settings& settings) {
+    Window_Settings s;
+    // A name this version does not know keeps the default: the file may come from a later one.
+    const std::string kind = attributes.get_value_as_string(window_attribute, "popup");
+    try {
+        s.kind = Window_Settings::window_kind_from_name(kind);
+    } catch (const render_error& e) {
+        Log::warn(std::string("configuration file: ") + e.what() + "; a popup window is used");
+    }
+    const std::string scale = attributes.get_value_as_string(scale_attribute, "none");
+    try {
+        s.scale_mode = Window_Settings::scale_mode_from_name(scale);
+    } catch (const render_error& e) {
+        Log::warn(std::string("configuration file: ") + e.what() + "; the picture is not scaled");
+    }
+    s.resizable = attributes.get_value_as_bool(resizable_attribute, false);
+    s.min_width = minimum(attributes, min_width_attribute);
+    s.min_height = minimum(attributes, min_height_attribute);
+    const std::string bar = attributes.get_value_as_string(bar_color_attribute, "FF000000");
+    char* end = nullptr;
+    const unsigned long color = std::strtoul(bar.c_str(), &end, 16);
+    if (bar.empty() || !end || *end != '\0') {
+        Log::warn("configuration file: BarColor \"" + bar + "\" is not a hexadecimal AARRGGBB colour; black is used");
+    } else {
+        s.bar_color = color | 0xFF000000ul;
+    }
+    s.alt_enter_toggles_fullscreen = attributes.get_value_as_bool(alt_enter_attribute, true);
+    settings = s;
+}
+}  // namespace
+
 Config_Xml_Handler::~Config_Xml_Handler() = default;
 
 void Config_Xml_Handler::element_start(const std::string& element, const Xml_Attributes& attributes) {
@@ -65,6 +127,7 @@ void Config_Xml_Handler::handle_render_element(const Xml_Attributes& attributes)
         {&zbuffer_attribute_, "true"},      {&texturefilter_attribute_, "true"},
         {&caption_attribute_, "{0,0,0,30"},
     };
+    read_window_settings(attributes, Root::singleton()->window_settings());
     Render_System* render_system = Root::singleton()->render_system();
     if (render_system == nullptr) return;
     for (const auto& option : options) {

@@ -40,11 +40,31 @@ bool Window_Event_Utilities::message_pump() {
     bool handled = false;
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK && render_window_ &&
+            msg.hwnd == window_from_handle(render_window_->window_handle())) {
+            msg.lParam = game_mouse_lparam(render_window_, msg.lParam);
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
         handled = true;
     }
     return handled;
+}
+
+std::intptr_t Window_Event_Utilities::game_mouse_lparam(Render_Window* window, std::intptr_t lparam) {
+    if (!window || !window->scales_picture()) return lparam;
+    const auto bits = static_cast<std::uintptr_t>(lparam);
+    const Point client(static_cast<float>(static_cast<std::int16_t>(bits & 0xFFFF)),
+                       static_cast<float>(static_cast<std::int16_t>((bits >> 16) & 0xFFFF)));
+    const Point game = window->client_to_game(client);
+    const auto x = static_cast<std::uint16_t>(static_cast<std::int16_t>(game.x));
+    const auto y = static_cast<std::uint16_t>(static_cast<std::int16_t>(game.y));
+    return static_cast<std::intptr_t>((static_cast<std::uintptr_t>(y) << 16) | x);
+}
+
+void Window_Event_Utilities::fullscreen_changed(Render_Window* window, bool fullscreen) {
+    const std::vector<Window_Event_Listener*> listeners = event_listeners_;
+    for (Window_Event_Listener* l : listeners) l->window_fullscreen_changed(window, fullscreen);
 }
 
 namespace {
@@ -91,6 +111,12 @@ LRESULT VEMO_WINAPI Window_Event_Utilities::_WndProc(HWND hwnd, UINT message, WP
         case WM_SIZE:
             if (wparam != SIZE_MINIMIZED) w->window_moved_or_resized();
             notify([](Window_Event_Listener* l) { l->window_resized(nullptr); });
+            if (wparam != SIZE_MINIMIZED) {
+                const auto size = static_cast<std::uintptr_t>(lparam);
+                notify([&](Window_Event_Listener* l) {
+                    l->window_client_resized(render_window_, LOWORD(size), HIWORD(size));
+                });
+            }
             break;
         case WM_ACTIVATE:
             if (LOWORD(wparam) != WA_INACTIVE) {
@@ -114,15 +140,42 @@ LRESULT VEMO_WINAPI Window_Event_Utilities::_WndProc(HWND hwnd, UINT message, WP
             }
             return 0;
         case WM_GETMINMAXINFO:
-            if (MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lparam)) info->ptMinTrackSize = POINT{100, 100};
+            if (MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lparam)) {
+                info->ptMinTrackSize = POINT{100, 100};
+                // A game's minimum, for the client area of a window it may resize.
+                const ::vemo::Window_Settings& s = w->settings();
+                RECT frame{0, 0, static_cast<LONG>(s.min_width), static_cast<LONG>(s.min_height)};
+#if defined(_WIN32)
+                AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), FALSE, 0);
+#endif
+                if (s.min_width > 0) info->ptMinTrackSize.x = std::max<LONG>(100, frame.right - frame.left);
+                if (s.min_height > 0) info->ptMinTrackSize.y = std::max<LONG>(100, frame.bottom - frame.top);
+            }
             break;
         case WM_DISPLAYCHANGE:
             w->window_moved_or_resized();
             notify([](Window_Event_Listener* l) { l->window_resized(nullptr); });
+            {
+                const auto size = static_cast<std::uintptr_t>(lparam);
+                notify([&](Window_Event_Listener* l) {
+                    l->window_display_changed(render_window_, LOWORD(size), HIWORD(size));
+                });
+                // Borderless full screen follows the display's new size.
+                if (w->borderless_fullscreen()) {
+                    w->set_borderless_fullscreen(false);
+                    w->set_borderless_fullscreen(true);
+                }
+            }
             break;
         case WM_SYSKEYDOWN:
             // Shift, Control and Alt never open the system menu.
             if (wparam >= VK_SHIFT && wparam <= VK_MENU) return 0;
+            // Alt+Enter: borderless full screen and back, unless the game opted out.
+            if (wparam == VK_RETURN && w->settings().alt_enter_toggles_fullscreen && !w->fullscreen() &&
+                !(static_cast<std::uintptr_t>(lparam) & (1u << 30))) {
+                w->toggle_borderless_fullscreen();
+                return 0;
+            }
             break;
         case WM_SYSKEYUP:
             if ((wparam >= VK_SHIFT && wparam <= VK_MENU) || wparam == VK_F10) return 0;

@@ -30,12 +30,16 @@
 namespace {
 
 // Where vemo_assets wrote the demo's assets: the option, the build's folder,
-// or "assets" beside the program.
+// or "assets" beside the program (wherever it was started from).
 std::string find_assets(const demo::Options& options, const char* argv0) {
     namespace fs = std::filesystem;
     if (!options.assets.empty()) return options.assets;
     if (fs::exists(fs::path(DEMO_ASSET_DIR) / "vemo.cfg")) return DEMO_ASSET_DIR;
-    return (fs::path(argv0).parent_path() / "assets").string();
+    try {
+        return vemo::Game_Folders::executable_folder() + "assets";
+    } catch (const vemo::root_error&) {
+        return (fs::path(argv0).parent_path() / "assets").string();
+    }
 }
 
 bool display_available() {

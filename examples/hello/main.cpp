@@ -6,14 +6,16 @@ struct Quit_On_Close : vemo::Window_Event_Listener {
 };
 
 int main() {
-    vemo::Root root;                       // creates every manager
+    // vemo.cfg and data/ sit beside the program: it runs from any folder.
+    const std::string folder = vemo::Game_Folders::executable_folder();
+    vemo::Root root(folder + "vemo.cfg");  // creates every manager
     root.restore_config();                 // "vemo.cfg": frame rate, window size
     root.initialise("My game");            // window and device
     Quit_On_Close quit;
     vemo::Window_Event_Utilities::add_event_listener(&quit);
 
     auto* groups = vemo::Resource_Group_Manager::singleton();
-    groups->declare_resource_group("level1", "data/level1");  // *.imageset, *.figure, *.font, *.sound, *.music
+    groups->declare_resource_group("level1", folder + "data/level1");  // *.imageset, *.figure, *.font, *.sound, *.music
     groups->initialise_resource_group("level1");
     groups->load_resource_group("level1");
 

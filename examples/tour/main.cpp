@@ -4,8 +4,8 @@
 // music that fades from one piece to the other as the scenes change; Escape
 // goes back to the title, closing the window ends it.
 //
-// Run it from the folder that holds vemo.cfg and data/ (the build makes
-// build/examples/tour/). With --autoplay it plays itself: it clicks the
+// It finds vemo.cfg and data/ beside its program (the build makes
+// build/examples/tour/), from whatever folder it is started. With --autoplay it plays itself: it clicks the
 // button, walks, goes back and forth, checks what happened and closes.
 #include <Vemo.h>
 // The engine's window is a Win32 window: input comes the Win32 way, from
@@ -226,7 +226,9 @@ private:
 int main(int argc, char** argv) {
     const bool autoplay = argc > 1 && std::strcmp(argv[1], "--autoplay") == 0;
     try {
-        Root root;
+        // vemo.cfg and data/ sit beside the program: it runs from any folder.
+        const std::string folder = Game_Folders::executable_folder();
+        Root root(folder + "vemo.cfg");
         root.restore_config();
         Render_Window* window = root.initialise("vemo tour");
         Quit_On_Close quit;
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
             hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_hook)));
 
         Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
-        groups->declare_resource_group("common", "data/common");
+        groups->declare_resource_group("common", folder + "data/common");
         groups->initialise_resource_group("common");
         groups->load_resource_group("common");
 

@@ -60,17 +60,25 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND override_window, const RGNDATA*) {
+HRESULT Device::Present(const RECT*, const RECT* dest, HWND override_window, const RGNDATA*) {
     log_.trace("Present");
     if (HRESULT hr = injected_fault(D3D9Fault::PRESENT)) return hr;
     if (loss_ != D3D9LossState::NONE) return D3DERR_DEVICELOST;
     if (in_scene_) return D3DERR_INVALIDCALL;
+    // A destination only for a swap chain that copies, and never an empty one.
+    if (dest && (pp_.SwapEffect != D3DSWAPEFFECT_COPY || dest->right <= dest->left || dest->bottom <= dest->top))
+        return D3DERR_INVALIDCALL;
     executor_->finish();
     ++presents_;
     const HWND window = override_window ? override_window : pp_.hDeviceWindow;
-    if (window && !executor_->present(window)) {
+    if (window && !(dest ? executor_->present_into(window, *dest) : executor_->present(window))) {
         executor_->read_back();
-        backend::present_frame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
+        if (dest) {
+            backend::present_frame_into(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight,
+                                        pp_.BackBufferWidth * 4, *dest);
+        } else {
+            backend::present_frame(window, back_.data(), pp_.BackBufferWidth, pp_.BackBufferHeight, pp_.BackBufferWidth * 4);
+        }
     }
     return D3D_OK;
 }

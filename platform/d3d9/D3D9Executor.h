@@ -150,6 +150,9 @@ public:
     // Shows the picture in the window itself; false leaves it to the caller
     // (the colour memory, after read_back, goes to the window's backend).
     virtual bool present(HWND window) = 0;
+    // The same, scaled into `dest` of the window's client area with the
+    // window's bar colour around it (backend::present_frame_into's rule).
+    virtual bool present_into(HWND /*window*/, const RECT& /*dest*/) { return false; }
     // A texture is going away; the device has finished drawing first. (Its
     // texels changing shows in its revision.)
     virtual void forget_texture(const Texture* texture) = 0;

@@ -18,6 +18,7 @@
 
 #include "d3d9/D3D9Executor.h"
 #include "win32/WinPresent.h"
+#include "win32/WinUser.h"
 
 namespace vemo_platform {
 
@@ -385,7 +386,7 @@ public:
         viewport_ = 1;
         while (viewport_ < target.width || viewport_ < target.height) viewport_ *= 2;
         int width = 0, height = 0;
-        direct_ = backend::drawable_size(window_, &width, &height) && width == target.width &&
+        direct_ = !offscreen_ && backend::drawable_size(window_, &width, &height) && width == target.width &&
                   height == target.height && (!target.depth || window_depth_bits() > 0);
         if (direct_) {
             gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -566,6 +567,45 @@ public:
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                             w == target_.width && h == target_.height ? GL_NEAREST : GL_LINEAR);
+        backend::swap_gl(window_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        gl_.Enable(GL_SCISSOR_TEST);
+        applied_valid_ = false;
+        return true;
+    }
+
+    bool present_into(HWND window, const RECT& dest) override {
+        if (window != window_) return false;
+        flush();
+        if (!ready()) return false;
+        if (direct_) {
+            // The picture must be scaled from now on: it moves into a
+            // framebuffer object of its own, the colour memory carrying it over.
+            read_back();
+            offscreen_ = true;
+            target_ready_ = false;
+            set_target(target_);
+            if (!ready() || direct_) return false;
+        }
+        int width = 0, height = 0;
+        if (!backend::drawable_size(window_, &width, &height) || width <= 0 || height <= 0) return false;
+        // The rectangle is in client pixels; a high-DPI drawable has more.
+        RECT client{0, 0, 0, 0};
+        GetClientRect(window_, &client);
+        const double sx = client.right > 0 ? static_cast<double>(width) / client.right : 1.0;
+        const double sy = client.bottom > 0 ? static_cast<double>(height) / client.bottom : 1.0;
+        const int x0 = static_cast<int>(std::lround(dest.left * sx)), x1 = static_cast<int>(std::lround(dest.right * sx));
+        const int y0 = static_cast<int>(std::lround(dest.top * sy)), y1 = static_cast<int>(std::lround(dest.bottom * sy));
+        const std::uint32_t bar = backend::bar_color(window_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.ClearColor(((bar >> 16) & 0xFF) / 255.0f, ((bar >> 8) & 0xFF) / 255.0f, (bar & 0xFF) / 255.0f, 1);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+        // Row 0 of the framebuffer object is the top row; the window's is the bottom one.
+        gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, height - y0, x1, height - y1,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
         backend::swap_gl(window_);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl_.Enable(GL_SCISSOR_TEST);
@@ -852,6 +892,7 @@ private:
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0, upload_framebuffer_ = 0, upload_texture_ = 0;
     bool target_ready_ = false;
     bool direct_ = false;           // drawing into the window's own framebuffer
+    bool offscreen_ = false;        // frames are scaled at present: never direct
     bool presented_ = false;        // swapped, and nothing drawn since
     bool double_buffered_ = false;
     int viewport_ = 1;

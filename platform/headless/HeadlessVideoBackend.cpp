@@ -1,8 +1,12 @@
 // A desktop without a display: windows are rectangles, frames are dropped.
 // VEMO_HEADLESS_CLOSE_AFTER=n closes the window after n presented frames, as
 // a user would, so a game runs unattended (the engine's tests run examples so).
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "headless/HeadlessDesktop.h"
 #include "win32/WinBackend.h"
@@ -13,9 +17,33 @@ namespace vemo_platform {
 namespace {
 
 struct Headless_Window {
-    HWND hwnd;
+    HWND hwnd = nullptr;
     bool full_screen = false;
+    // The last frame and where it went, so a test can see what the window shows.
+    std::vector<std::uint32_t> frame;
+    int frame_width = 0, frame_height = 0;
+    int client_width = 0, client_height = 0;
+    RECT dest{0, 0, 0, 0};
+    std::uint32_t bar = 0xFF000000;
 };
+
+// floor(a / b) for b > 0.
+long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Every pixel of `dest` shows the frame's pixel under its centre.
+void compose(const Headless_Window& w, std::vector<std::uint32_t>* out) {
+    out->assign(static_cast<size_t>(w.client_width) * w.client_height, w.bar);
+    const long long dw = w.dest.right - w.dest.left, dh = w.dest.bottom - w.dest.top;
+    if (dw <= 0 || dh <= 0 || w.frame.empty()) return;
+    for (int y = std::max<LONG>(0, w.dest.top); y < std::min<LONG>(w.client_height, w.dest.bottom); ++y) {
+        const long long sy = floor_div((2LL * (y - w.dest.top) + 1) * w.frame_height, 2 * dh);
+        const std::uint32_t* row = w.frame.data() + sy * w.frame_width;
+        std::uint32_t* target = out->data() + static_cast<size_t>(y) * w.client_width;
+        for (int x = std::max<LONG>(0, w.dest.left); x < std::min<LONG>(w.client_width, w.dest.right); ++x) {
+            target[x] = row[floor_div((2LL * (x - w.dest.left) + 1) * w.frame_width, 2 * dw)];
+        }
+    }
+}
 
 class Headless_Video_Backend : public Video_Backend {
 public:
@@ -28,7 +56,9 @@ public:
         *height = screen_height;
     }
     void* create_window(HWND hwnd, const char*, const RECT&, DWORD) override {
-        return new Headless_Window{hwnd};
+        Headless_Window* w = new Headless_Window;
+        w->hwnd = hwnd;
+        return w;
     }
     void destroy_window(void* native) override { delete static_cast<Headless_Window*>(native); }
     void move_window(void*, const RECT&) override {}
@@ -38,9 +68,38 @@ public:
     void set_full_screen(void* native, bool full_screen) override {
         if (native) static_cast<Headless_Window*>(native)->full_screen = full_screen;
     }
-    bool present(void* native, const void*, UINT, UINT, UINT) override {
-        if (native && close_after > 0 && ++presented == close_after)
-            PostMessageA(static_cast<Headless_Window*>(native)->hwnd, WM_CLOSE, 0, 0);
+    bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) override {
+        // As Direct3D 9 does, a frame without a destination fills the client area.
+        RECT client{0, 0, 0, 0};
+        if (native) GetClientRect(static_cast<Headless_Window*>(native)->hwnd, &client);
+        return present_into(native, pixels, width, height, pitch, client, 0xFF000000u);
+    }
+    bool present_into(void* native, const void* pixels, UINT width, UINT height, UINT pitch, const RECT& dest,
+                      std::uint32_t bar) override {
+        Headless_Window* w = static_cast<Headless_Window*>(native);
+        if (!w) return true;
+        RECT client{0, 0, 0, 0};
+        GetClientRect(w->hwnd, &client);
+        w->client_width = client.right;
+        w->client_height = client.bottom;
+        w->dest = dest;
+        w->bar = bar;
+        w->frame_width = static_cast<int>(width);
+        w->frame_height = static_cast<int>(height);
+        w->frame.resize(static_cast<size_t>(width) * height);
+        for (UINT y = 0; y < height; ++y) {
+            std::memcpy(w->frame.data() + static_cast<size_t>(y) * width,
+                        static_cast<const unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, width * 4);
+        }
+        if (close_after > 0 && ++presented == close_after) PostMessageA(w->hwnd, WM_CLOSE, 0, 0);
+        return true;
+    }
+    bool window_picture(void* native, std::vector<std::uint32_t>* pixels, int* width, int* height) override {
+        Headless_Window* w = static_cast<Headless_Window*>(native);
+        if (!w || w->frame.empty()) return false;
+        compose(*w, pixels);
+        *width = w->client_width;
+        *height = w->client_height;
         return true;
     }
     void pump() override {}

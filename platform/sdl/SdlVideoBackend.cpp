@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "win32/WinBackend.h"
 #include "win32/WinInput.h"
@@ -25,6 +27,10 @@ struct Sdl_Window {
     int texture_width = 0;
     int texture_height = 0;
     bool full_screen = false;
+    // The engine places the frame (present_into): where, and the bars' colour.
+    bool scaled = false;
+    RECT dest{0, 0, 0, 0};
+    std::uint32_t bar = 0xFF000000;
     // Positions we asked for whose move events have not come back yet.
     std::deque<SDL_Point> pending_moves;
 };
@@ -132,7 +138,8 @@ public:
     }
 
     void* create_window(HWND hwnd, const char* title, const RECT& rect, DWORD style) override {
-        Uint32 flags = SDL_WINDOW_HIDDEN;
+        // Sharp on a scaled display: the drawable has the display's pixels.
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (!decorated(style)) flags |= SDL_WINDOW_BORDERLESS;
         if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max(1L, long(rect.right - rect.left)), height = std::max(1L, long(rect.bottom - rect.top));
@@ -213,6 +220,26 @@ public:
         SDL_SetWindowFullscreen(w->window, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
+    // The window's renderer and a streaming texture of the frame's size.
+    bool present_texture(Sdl_Window* w, UINT width, UINT height) {
+        if (!w->renderer) {
+            w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+            if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+            if (!w->renderer) return false;
+        }
+        if (!w->texture || w->texture_width != static_cast<int>(width) ||
+            w->texture_height != static_cast<int>(height)) {
+            if (w->texture) SDL_DestroyTexture(w->texture);
+            w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           static_cast<int>(width), static_cast<int>(height));
+            if (!w->texture) return false;
+            w->texture_width = static_cast<int>(width);
+            w->texture_height = static_cast<int>(height);
+            if (!w->scaled) SDL_RenderSetLogicalSize(w->renderer, static_cast<int>(width), static_cast<int>(height));
+        }
+        return true;
+    }
+
     bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) override {
         Sdl_Window* w = static_cast<Sdl_Window*>(native);
         if (!w) return false;
@@ -234,7 +261,45 @@ public:
             SDL_RenderSetLogicalSize(w->renderer, static_cast<int>(width), static_cast<int>(height));
         }
         SDL_UpdateTexture(w->texture, nullptr, pixels, static_cast<int>(pitch));
+        if (w->scaled) {
+            // The frame goes back to filling the window as SDL scales it.
+            w->scaled = false;
+            SDL_RenderSetLogicalSize(w->renderer, static_cast<int>(width), static_cast<int>(height));
+        }
         show_frame(w);
+        return true;
+    }
+
+    bool present_into(void* native, const void* pixels, UINT width, UINT height, UINT pitch, const RECT& dest,
+                      std::uint32_t bar) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        if (!w || !present_texture(w, width, height)) return false;
+        SDL_UpdateTexture(w->texture, nullptr, pixels, static_cast<int>(pitch));
+        if (!w->scaled) {
+            // The engine places the frame itself: pointer positions stay window pixels.
+            w->scaled = true;
+            SDL_RenderSetLogicalSize(w->renderer, 0, 0);
+            SDL_RenderSetScale(w->renderer, 1.0f, 1.0f);
+        }
+        w->dest = dest;
+        w->bar = bar;
+        show_frame(w);
+        return true;
+    }
+
+    bool window_picture(void* native, std::vector<std::uint32_t>* pixels, int* width, int* height) override {
+        Sdl_Window* w = static_cast<Sdl_Window*>(native);
+        // Only frames the engine placed fill the whole output.
+        if (!w || !w->renderer || !w->texture || !w->scaled) return false;
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(w->renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+        draw_frame(w);
+        pixels->assign(static_cast<size_t>(ow) * oh, 0);
+        const int ok = SDL_RenderReadPixels(w->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4);
+        SDL_RenderPresent(w->renderer);
+        if (ok != 0) return false;
+        *width = ow;
+        *height = oh;
         return true;
     }
 
@@ -345,10 +410,32 @@ private:
         return it == windows_.end() ? nullptr : it->second;
     }
 
-    void show_frame(Sdl_Window* w) {
-        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    void draw_frame(Sdl_Window* w) {
+        if (!w->scaled) {
+            SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+            SDL_RenderClear(w->renderer);
+            SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
+            return;
+        }
+        SDL_SetRenderDrawColor(w->renderer, (w->bar >> 16) & 0xFF, (w->bar >> 8) & 0xFF, w->bar & 0xFF, 255);
         SDL_RenderClear(w->renderer);
-        SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
+        // The rectangle is in window pixels; a high-DPI output has more of them.
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(w->window, &ww, &wh);
+        SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
+        SDL_Rect d{static_cast<int>(w->dest.left), static_cast<int>(w->dest.top),
+                   static_cast<int>(w->dest.right - w->dest.left), static_cast<int>(w->dest.bottom - w->dest.top)};
+        if (ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
+            d = SDL_Rect{static_cast<int>(static_cast<long long>(d.x) * ow / ww),
+                         static_cast<int>(static_cast<long long>(d.y) * oh / wh),
+                         static_cast<int>(static_cast<long long>(d.w) * ow / ww),
+                         static_cast<int>(static_cast<long long>(d.h) * oh / wh)};
+        }
+        SDL_RenderCopy(w->renderer, w->texture, nullptr, &d);
+    }
+
+    void show_frame(Sdl_Window* w) {
+        draw_frame(w);
         SDL_RenderPresent(w->renderer);
     }
 

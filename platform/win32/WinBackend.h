@@ -2,6 +2,9 @@
 // Internal to the platform layer: the engine never includes it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "win32/WinUser.h"
 
 namespace vemo_platform {
@@ -23,6 +26,14 @@ public:
     virtual void set_style(void* native, DWORD style) = 0;
     virtual void set_full_screen(void* native, bool full_screen) = 0;
     virtual bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) = 0;
+    // The frame scaled into `dest` of the client area, the rest in `bar`
+    // (WinPresent.h); a backend that cannot scale shows the frame as it is.
+    virtual bool present_into(void* native, const void* pixels, UINT width, UINT height, UINT pitch,
+                              const RECT& /*dest*/, std::uint32_t /*bar*/) {
+        return present(native, pixels, width, height, pitch);
+    }
+    // The client area as last shown; false when the backend cannot tell.
+    virtual bool window_picture(void*, std::vector<std::uint32_t>*, int*, int*) { return false; }
 
     // OpenGL in a window (WinPresent.h); a backend without it keeps these.
     virtual bool gl_window(void*) { return false; }

@@ -63,6 +63,46 @@ bool present_frame(HWND hwnd, const void* pixels, UINT width, UINT height, UINT 
     return current_backend()->present(native, pixels, width, height, pitch);
 }
 
+bool present_frame_into(HWND hwnd, const void* pixels, UINT width, UINT height, UINT pitch, const RECT& dest) {
+    void* native;
+    std::uint32_t bar;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w || !pixels || width == 0 || height == 0 || pitch < width * 4) return false;
+        if (dest.right <= dest.left || dest.bottom <= dest.top) return false;
+        native = w->native;
+        bar = w->bar_color;
+        ++w->presents;
+    }
+    return current_backend()->present_into(native, pixels, width, height, pitch, dest, bar);
+}
+
+bool set_bar_color(HWND hwnd, std::uint32_t color) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    if (!w) return false;
+    w->bar_color = color | 0xFF000000u;
+    return true;
+}
+
+std::uint32_t bar_color(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w ? w->bar_color : 0xFF000000u;
+}
+
+bool window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w || !w->native || !pixels || !width || !height) return false;
+        native = w->native;
+    }
+    return current_backend()->window_picture(native, pixels, width, height);
+}
+
 bool set_full_screen(HWND hwnd, bool full_screen) {
     void* native;
     {

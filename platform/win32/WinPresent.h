@@ -7,6 +7,9 @@
 // the backend when the device owns the screen.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "win32/WinTypes.h"
 
 namespace vemo_platform {
@@ -18,6 +21,21 @@ namespace backend {
 // window (letter-boxed in full screen); the headless backend shows nothing.
 // False when the window does not exist or the arguments are unusable.
 bool present_frame(HWND hwnd, const void* pixels, UINT width, UINT height, UINT pitch);
+
+// Shows one frame scaled into `dest`, a rectangle of the window's client area
+// (it may reach past the area's edges); the rest of the area shows the
+// window's bar colour. Each pixel of `dest` shows the frame's pixel under its
+// centre (nearest, no blending), so a pointer position maps back exactly.
+bool present_frame_into(HWND hwnd, const void* pixels, UINT width, UINT height, UINT pitch, const RECT& dest);
+// The colour (0xAARRGGBB, alpha ignored) of what a scaled frame leaves
+// uncovered; black until set.
+bool set_bar_color(HWND hwnd, std::uint32_t color);
+std::uint32_t bar_color(HWND hwnd);
+// What the window shows of its last frame, client-area sized, 0xAARRGGBB top
+// row first (in the drawable's pixels on a high-DPI display); false when the
+// backend cannot read it: a window never presented, on SDL a frame not shown
+// through present_frame_into, a window whose frames went through OpenGL.
+bool window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height);
 
 // Puts the window in full screen (the SDL backend uses desktop full screen: the
 // display mode is left alone and frames are scaled) or back to its window.

@@ -45,6 +45,7 @@ struct Window {
     bool full_screen = false;
     bool destroying = false;
     unsigned long presents = 0;
+    std::uint32_t bar_color = 0xFF000000;  // what a scaled frame leaves uncovered
 };
 
 // All state of the windowing system. The mutex guards the tables; it is never

@@ -8,6 +8,7 @@
 #include "VemoException.h"
 #include "VemoRenderTextureD3d9.h"
 #include "VemoRenderWindowD3d9.h"
+#include "VemoRoot.h"
 #include "Platform.h"
 
 namespace vemo {
@@ -88,6 +89,7 @@ Render_Window_D3d9* Render_System_D3d9::create_render_window(const std::string& 
     const int height = option_int(config_options_, "Height");
     const bool full_screen = config_options_["FullScreen"].value != "false";
     auto* window = new Render_Window_D3d9(GetModuleHandle(nullptr), this);
+    if (Root* root = Root::singleton()) window->use_settings(root->window_settings());
     // The window must be known while it makes the device (its size gives the
     // default matrices); a window whose device failed is not handed to anyone.
     window_ = window;
@@ -311,7 +313,17 @@ bool Render_System_D3d9::begin_scene() {
 
 void Render_System_D3d9::end_scene() {
     device_->EndScene();
-    const HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+    // A window of another size than the game shows the picture scaled into
+    // its rectangle; otherwise Present is the one it always was.
+    RECT dest{0, 0, 0, 0};
+    const bool scaled = window_ && window_->scales_picture();
+    if (scaled) {
+        const Rect p = window_->picture_rect();
+        dest = RECT{static_cast<LONG>(p.left), static_cast<LONG>(p.top), static_cast<LONG>(p.right),
+                    static_cast<LONG>(p.bottom)};
+        window_->paint_bars();
+    }
+    const HRESULT hr = device_->Present(nullptr, scaled ? &dest : nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST) {
         device_lost_ = true;
     } else if (FAILED(hr)) {

@@ -1,5 +1,6 @@
 #include "VemoRenderWindowD3d9.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,6 +10,9 @@
 #include "VemoRenderSystemD3d9.h"
 #include "VemoWindowEventUtilities.h"
 #include "Platform.h"
+#if !defined(_WIN32)
+#include "win32/WinPresent.h"
+#endif
 
 namespace vemo {
 
@@ -21,6 +25,57 @@ constexpr DWORD fullscreen_style = WS_VISIBLE | WS_CLIPCHILDREN;
 constexpr DWORD windowed_style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
 
 DWORD style_for(bool fullscreen) { return fullscreen ? fullscreen_style : windowed_style; }
+
+// The specified popup unless the game asked for a window with a title bar.
+DWORD style_for(const Window_Settings& settings, bool fullscreen) {
+    if (fullscreen || settings.kind != WINDOW_NORMAL) return style_for(fullscreen);
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE | WS_CLIPCHILDREN;
+    if (settings.resizable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+    return style;
+}
+
+constexpr DWORD borderless_style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+
+// The display the window is on, in screen pixels.
+RECT display_rect(HWND hwnd) {
+#if defined(_WIN32)
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfo(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) return info.rcMonitor;
+#else
+    (void)hwnd;
+#endif
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+#if defined(_WIN32)
+// A game that scales its picture or asks for a normal window is drawn at the
+// display's own pixels: Windows then leaves the window unblurred.
+void become_dpi_aware() {
+    using Set_Context = BOOL(WINAPI*)(HANDLE);
+    using Set_Aware = BOOL(WINAPI*)();
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (!user32) return;
+    if (auto set_context = reinterpret_cast<Set_Context>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
+    }
+    if (auto set_aware = reinterpret_cast<Set_Aware>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
+        set_aware();
+    }
+}
+
+// The display's scale (1 at 96 dots per inch).
+double dpi_scale(HWND hwnd) {
+    using Get_Dpi = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto get_dpi = user32 ? reinterpret_cast<Get_Dpi>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                          : nullptr;
+    const UINT dpi = get_dpi && hwnd ? get_dpi(hwnd) : 96;
+    return dpi >= 96 ? dpi / 96.0 : 1.0;
+}
+#endif
 
 const char* const source_file = "src/RenderModules/VemoRenderWindowD3d9";
 
@@ -80,10 +135,51 @@ void Render_Window_D3d9::create(const std::string& title, unsigned int width, un
     // Fails harmlessly when the class exists already.
     RegisterClass(&wc);
 
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(width)) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(height)) / 2;
-    HWND hwnd = CreateWindowEx(0, window_class_name, title.c_str(), style_for(fullscreen), x, y,
-                               static_cast<int>(width), static_cast<int>(height), nullptr, nullptr, instance_, this);
+    // A back buffer past this is no game's picture but a mistake (16384 x 16384 is a gigabyte).
+    if (width == 0 || height == 0 || width > Window_Settings::max_game_size || height > Window_Settings::max_game_size) {
+        throw render_error("Render_Window_D3d9::create -- the game's size " + std::to_string(width) + " x " +
+                               std::to_string(height) + " is refused: each side must be 1 to " +
+                               std::to_string(Window_Settings::max_game_size) + " pixels",
+                           __LINE__, source_file);
+    }
+    const bool asked_more = settings_.kind == WINDOW_NORMAL || settings_.scale_mode != SCALE_NONE;
+    int window_width = static_cast<int>(width), window_height = static_cast<int>(height);
+    const DWORD style = style_for(settings_, fullscreen);
+    if (asked_more && !fullscreen) {
+#if defined(_WIN32)
+        become_dpi_aware();
+        if (settings_.scale_mode != SCALE_NONE) {
+            // The size the player expects on a scaled display; the picture follows.
+            const double scale = dpi_scale(GetDesktopWindow());
+            window_width = static_cast<int>(window_width * scale + 0.5);
+            window_height = static_cast<int>(window_height * scale + 0.5);
+        }
+#endif
+        // A picture that scales never opens a window larger than the display.
+        if (settings_.scale_mode != SCALE_NONE) {
+            const RECT screen = display_rect(nullptr);
+            const double fit = std::min({1.0, double(screen.right - screen.left) / window_width,
+                                         double(screen.bottom - screen.top) / window_height});
+            window_width = std::max(1, static_cast<int>(window_width * fit));
+            window_height = std::max(1, static_cast<int>(window_height * fit));
+        }
+    }
+    int outer_width = window_width, outer_height = window_height;
+#if defined(_WIN32)
+    if (settings_.kind == WINDOW_NORMAL && !fullscreen) {
+        RECT outer{0, 0, window_width, window_height};
+        AdjustWindowRectEx(&outer, style, FALSE, 0);
+        outer_width = outer.right - outer.left;
+        outer_height = outer.bottom - outer.top;
+    }
+#endif
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - outer_width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - outer_height) / 2;
+    HWND hwnd = CreateWindowEx(0, window_class_name, title.c_str(), style, x, y, outer_width, outer_height, nullptr,
+                               nullptr, instance_, this);
+#if !defined(_WIN32)
+    backend::set_bar_color(hwnd, static_cast<std::uint32_t>(settings_.bar_color));
+#endif
 
     fullscreen_ = fullscreen;
     window_handle_ = hwnd;
@@ -165,7 +261,7 @@ void Render_Window_D3d9::set_fullscreen(bool fullscreen) {
     fullscreen_ = fullscreen;
     set_mode(*presentation_parameters_, fullscreen);
     if (window_handle_) {
-        SetWindowLong(window_handle_, GWL_STYLE, static_cast<LONG>(style_for(fullscreen)));
+        SetWindowLong(window_handle_, GWL_STYLE, static_cast<LONG>(style_for(settings_, fullscreen)));
         SetWindowPos(window_handle_, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
@@ -182,6 +278,69 @@ void Render_Window_D3d9::reposition(int top, int left) {
     if (window_handle_ && !fullscreen_) {
         SetWindowPos(window_handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+Size Render_Window_D3d9::client_size() {
+    RECT r{0, 0, 0, 0};
+    if (!window_handle_ || !GetClientRect(window_handle_, &r)) return size();
+    return Size(static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top));
+}
+
+void Render_Window_D3d9::set_bar_color(unsigned long color) {
+    Render_Window::set_bar_color(color);
+#if !defined(_WIN32)
+    if (window_handle_) backend::set_bar_color(window_handle_, static_cast<std::uint32_t>(settings_.bar_color));
+#endif
+}
+
+void Render_Window_D3d9::set_borderless_fullscreen(bool fullscreen) {
+    if (fullscreen == borderless_ || !window_handle_ || fullscreen_) return;
+    HWND hwnd = window_handle_;
+    if (fullscreen) {
+        RECT r{0, 0, 0, 0};
+        GetWindowRect(hwnd, &r);
+        restore_rect_[0] = r.left;
+        restore_rect_[1] = r.top;
+        restore_rect_[2] = r.right;
+        restore_rect_[3] = r.bottom;
+        restore_style_ = static_cast<unsigned long>(GetWindowLong(hwnd, GWL_STYLE));
+        const RECT screen = display_rect(hwnd);
+        // Set first, so that the resize's listeners see the scaled picture.
+        borderless_ = true;
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(borderless_style));
+        SetWindowPos(hwnd, HWND_TOP, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                     SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    } else {
+        borderless_ = false;
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(restore_style_));
+        SetWindowPos(hwnd, nullptr, static_cast<int>(restore_rect_[0]), static_cast<int>(restore_rect_[1]),
+                     static_cast<int>(restore_rect_[2] - restore_rect_[0]),
+                     static_cast<int>(restore_rect_[3] - restore_rect_[1]),
+                     SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    }
+    window_moved_or_resized();
+    Window_Event_Utilities::fullscreen_changed(this, fullscreen);
+}
+
+void Render_Window_D3d9::paint_bars() {
+#if defined(_WIN32)
+    if (!window_handle_ || !scales_picture()) return;
+    const Size client = client_size();
+    const Rect p = picture_rect();
+    const LONG cw = static_cast<LONG>(client.width), ch = static_cast<LONG>(client.height);
+    const LONG l = static_cast<LONG>(p.left), t = static_cast<LONG>(p.top), r = static_cast<LONG>(p.right),
+               b = static_cast<LONG>(p.bottom);
+    const RECT bars[4] = {{0, 0, cw, t}, {0, b, cw, ch}, {0, t, l, b}, {r, t, cw, b}};
+    HDC dc = GetDC(window_handle_);
+    if (!dc) return;
+    const unsigned long c = settings_.bar_color;
+    HBRUSH brush = CreateSolidBrush(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    for (const RECT& bar : bars) {
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, brush);
+    }
+    DeleteObject(brush);
+    ReleaseDC(window_handle_, dc);
+#endif
 }
 
 void Render_Window_D3d9::window_moved_or_resized() {
