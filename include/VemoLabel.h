@@ -49,6 +49,8 @@ protected:
     Font* font_;
 
 private:
+    const std::vector<std::string>& lines() const;
+
     float wrap_width_ = 0.0f;
     // The wrapped lines of the text, kept until the text, font or width change.
     mutable std::vector<std::string> wrapped_;

@@ -101,41 +101,36 @@ unsigned int Label::set_align(unsigned int align) {
 
 void Label::set_wrap_width(float width) { wrap_width_ = width > 0.0f ? width : 0.0f; }
 
-std::vector<std::string> Label::get_lines() const {
-    if (text_.empty()) return {};
-    if (wrap_width_ <= 0.0f) {
-        std::vector<std::string> lines;
-        std::size_t begin = 0;
-        for (std::size_t end; (end = text_.find('\n', begin)) != std::string::npos; begin = end + 1)
-            lines.push_back(text_.substr(begin, end - begin));
-        lines.push_back(text_.substr(begin));
-        return lines;
-    }
-    if (!font_) throw scene_error(name_ + " Lable font not set.", __LINE__, source_file);
-    if (wrapped_font_ == font_ && wrapped_width_ == wrap_width_ && wrapped_text_ == text_) return wrapped_;
-    std::vector<std::string> lines;
-    const bool utf8 = dynamic_cast<Outline_Font*>(font_) != nullptr;
+std::vector<std::string> Label::get_lines() const { return lines(); }
+
+const std::vector<std::string>& Label::lines() const {
+    const Font* font = wrap_width_ > 0.0f ? font_ : nullptr;
+    if (wrap_width_ > 0.0f && !font_) throw scene_error(name_ + " Lable font not set.", __LINE__, source_file);
+    if (wrapped_font_ == font && wrapped_width_ == wrap_width_ && wrapped_text_ == text_ && !wrapped_.empty())
+        return wrapped_;
+    std::vector<std::string> made;
+    const bool utf8 = dynamic_cast<const Outline_Font*>(font) != nullptr;
     std::size_t begin = 0;
-    for (;;) {
+    while (!text_.empty()) {
         const std::size_t end = text_.find('\n', begin);
         const std::string line = text_.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        if (line.empty())
-            lines.push_back(line);
+        if (line.empty() || !font)
+            made.push_back(line);
         else
-            wrap_line(*font_, utf8, line, wrap_width_, lines);
+            wrap_line(*font_, utf8, line, wrap_width_, made);
         if (end == std::string::npos) break;
         begin = end + 1;
     }
-    wrapped_ = lines;
+    wrapped_.swap(made);
     wrapped_text_ = text_;
-    wrapped_font_ = font_;
+    wrapped_font_ = font;
     wrapped_width_ = wrap_width_;
-    return lines;
+    return wrapped_;
 }
 
 int Label::get_text_height() const {
     if (text_.empty() || !font_) return 0;
-    return static_cast<int>(get_lines().size()) * font_->get_height();
+    return static_cast<int>(lines().size()) * font_->get_height();
 }
 
 void Label::draw() {
@@ -157,9 +152,8 @@ void Label::draw() {
     if (!font_) throw scene_error(name_ + " Lable font not set.", __LINE__, source_file);
     const Point p = get_absolute_position();
     if (wrap_width_ > 0.0f) {
-        const std::vector<std::string> lines = get_lines();
         int y = static_cast<int>(p.y + oy);
-        for (const std::string& line : lines) {
+        for (const std::string& line : lines()) {
             font_->draw_text(static_cast<int>(p.x + ox), y, line.c_str(), font_align, color());
             y += font_->get_height();
         }

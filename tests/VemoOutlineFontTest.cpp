@@ -114,8 +114,10 @@ protected:
         f.draw_text(x, y, text.c_str(), align, colours);
         rs->end_scene();
     }
+    // Glyph quads have their edges on whole pixels, some of them on the
+    // window's middle row or column, a tie each rasterizer breaks its own way.
     ::testing::AssertionResult matches(const std::string& name) {
-        return vemo_test::matches_golden(rs->device(), golden_dir, name, 2);
+        return vemo_test::matches_golden(rs->device(), golden_dir, name, 2, true);
     }
     std::vector<std::uint32_t> frame() {
         vemo_test::Back_Buffer b;
