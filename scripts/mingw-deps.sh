@@ -312,8 +312,8 @@ build_googletest() {
 }
 
 # --- FreeType ---------------------------------------------------------------
-# Outlines and rasterising for outline fonts; its own copy of zlib's inflate
-# for compressed fonts, and none of its optional libraries.
+# Outlines and rasterising for outline fonts, with the zlib above (its own
+# copy would clash with it in one link) and none of its other libraries.
 build_freetype() {
   local s b=$BUILD/freetype
   s=$(fetch freetype)
@@ -321,10 +321,12 @@ build_freetype() {
   quiet "$b/../freetype.log" cmake -S "$s" -B "$b" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DVEMO_MINGW_PREFIX="$PREFIX" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$PREFIX" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   quiet "$b/../freetype.log" cmake --build "$b" -j"$JOBS"
   quiet "$b/../freetype.log" cmake --install "$b"
+  # zlib in Libs: nothing else pulls it in after FreeType statically.
+  sed -i -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' "$PREFIX/lib/pkgconfig/freetype2.pc"
 }
 
 # --- HarfBuzz ---------------------------------------------------------------
