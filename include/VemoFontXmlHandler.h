@@ -32,16 +32,24 @@ public:
     static const std::string font_height_attribute;
     static const std::string letter_codepoint_attribute;
     static const std::string letter_value_attribute;
+    // Outline fonts (Type "Outline"): the font file beside the definition
+    // file, its size in pixels, an outline width, and Fallback elements.
+    static const std::string fallback_element_;
+    static const std::string font_file_attribute;
+    static const std::string font_size_attribute;
+    static const std::string font_outline_attribute;
 
 private:
     void element_font_start(const Xml_Attributes& attributes);
     void element_letter_start(const Xml_Attributes& attributes);
     void element_font_end();
     void element_letter_end();
+    void element_fallback_start(const Xml_Attributes& attributes);
 
     Font* font_;
     std::string type_;
     std::string resource_group_;
+    std::string filename_;
 };
 
 }  // namespace vemo

@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #
 # TARGET: xml, d3dx, fsound, or a file reader of the engine: config, imageset,
-# figure, font, sound, music, texture, sound_file, music_file (fuzz/CMakeLists.txt
+# figure, font, sound, music, texture, sound_file, music_file, font_file (fuzz/CMakeLists.txt
 # says what each covers). Builds the targets with clang, ASan, UBSan and
 # libFuzzer in build-fuzz/ (-DVEMO_BUILD_FUZZ=ON), seeds them from tests/data
 # and the demo's generated assets, and keeps the corpus in
@@ -38,6 +38,7 @@ case "$target" in
   texture | d3dx) patterns=('*.png' '*.bmp' '*.tga' '*.jpg' '*.dds') ;;
   sound_file) patterns=('*.ogg') ;;
   music_file | fsound) patterns=('*.ogg' '*.wav' '*.mp3' '*.mod') ;;
+  font_file) patterns=('*.ttf' '*.otf' '*.ttc') ;;
   *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
 esac
 seeds=$dir/seeds/$target

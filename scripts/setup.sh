@@ -11,6 +11,7 @@ if [ "${1:-}" = "windows" ]; then
     mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     dpkg-dev xz-utils bzip2 cmake make pkg-config nasm libstb-dev
     wine wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libasound2
+    fonts-dejavu-core fonts-wqy-zenhei fonts-arabeyes
   )
 else
   PACKAGES=(
@@ -23,6 +24,7 @@ else
     vorbis-tools lame
     libsdl2-dev libgl1-mesa-dri libegl1 libegl-mesa0
     libstb-dev fonts-dejavu-core
+    libfreetype-dev libharfbuzz-dev fonts-wqy-zenhei fonts-arabeyes
     doxygen
   )
 fi

@@ -117,10 +117,11 @@ void check_values(const Open_File& file, const std::string& name, const Diagnost
         }
     } else if (reads(file, typeid(Font_Xml_Handler)) && name == Font_Xml_Handler::font_element_) {
         const std::string* type = find_attribute(attributes, Font_Xml_Handler::font_type_attribute);
-        if (type == nullptr || *type != "Pixmap") {
+        if (type == nullptr || (*type != "Pixmap" && *type != "Outline")) {
             warnings.push_back(file.description + ": the Font element's Type is " +
                                (type == nullptr ? std::string("missing") : "\"" + *type + "\"") +
-                               ": only Type=\"Pixmap\" (exactly so) makes a font, so this file defines none.");
+                               ": only Type=\"Pixmap\" or Type=\"Outline\" (exactly so) makes a font, so this file defines "
+                               "none.");
         }
     }
 }

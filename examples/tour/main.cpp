@@ -57,6 +57,14 @@ public:
         title->set_align(1);  // centred in its box
         title->set_position(Point(0, 150));
         words->attach_entity(title);
+        // A run-time font (data/common/greeting.font) draws UTF-8 in any script.
+        Label* greeting = create_label("greeting", Size(640, 30));
+        greeting->set_font("Greeting");
+        greeting->set_text("Hello \xC2\xB7 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC2\xB7 "
+                           "\xCE\x93\xCE\xB5\xCE\xB9\xCE\xAC \xCF\x83\xCE\xBF\xCF\x85");  // Привет, Γειά σου
+        greeting->set_align(1);
+        greeting->set_position(Point(0, 200));
+        words->attach_entity(greeting);
 
         Imageset_Manager* images = Imageset_Manager::singleton();
         play_ = create_button("play", Size(120, 36));

@@ -71,7 +71,8 @@ std::vector<std::string> attribute_values(const std::string& bytes, const char* 
 
 const std::vector<std::string>& Hostile_Game::readers() {
     static const std::vector<std::string> names = {"config",  "imageset", "figure",     "font",      "sound",
-                                                   "music",   "texture",  "sound_file", "music_file"};
+                                                   "music",   "texture",  "sound_file", "music_file",
+                                                   "font_file"};
     return names;
 }
 
@@ -135,6 +136,9 @@ void Hostile_Game::read_in_group(const std::string& reader, const std::string& b
     } else if (reader == "sound_file") {
         write_file(dir / "hostile.ogg", bytes);
         write_file(dir / "hostile.sound", "<Sound Name=\"hostile\" Soundfile=\"hostile.ogg\"/>");
+    } else if (reader == "font_file") {
+        write_file(dir / "hostile.ttf", bytes);
+        write_file(dir / "hostile.font", "<Font Name=\"hostile\" Type=\"Outline\" File=\"hostile.ttf\" Size=\"20\"/>");
     } else if (reader == "music_file") {
         write_file(dir / "hostile.bin", bytes);
         write_file(dir / "hostile.music", "<Music Name=\"hostile\" Musicfile=\"hostile.bin\"/>");
@@ -180,6 +184,11 @@ void Hostile_Game::draw(const std::string& reader, const std::string& bytes) {
                 }
                 font->draw_text(vemo::Point(1, 2), "Hostile 123", 0, white);
             }
+        } else if (reader == "font_file") {
+            // Letters of several scripts, centred, on two lines, and bytes
+            // that are no UTF-8.
+            vemo::Font* font = vemo::Font_Manager::singleton()->get_font("hostile");
+            font->draw_text(vemo::Point(40, 2), "AVA To \xD0\x9F\xD1\x80\xCE\xB1 \xE6\x97\xA5\n\xD8\xA8\xD9\x8A\xFF\xC0", 2, white);
         }
     } catch (...) {
         render->end_scene();

@@ -25,6 +25,8 @@ public:
     //   texture     an image file, the texture of an imageset, drawn once
     //   sound_file  a sound effect named by a sound definition, loaded
     //   music_file  a music file named by a music definition, loaded
+    //   font_file   a TrueType or OpenType file named by an outline font
+    //               definition, loaded and drawn with
     static const std::vector<std::string>& readers();
 
     // A Root, initialised with the headless video and null audio backends
