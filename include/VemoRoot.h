@@ -14,6 +14,8 @@
 
 namespace vemo {
 
+class Input_Manager;
+
 // The engine's top object: owns every manager and runs the paced frame loop.
 class VEMO_API Root : public Singleton<Root> {
 public:
@@ -107,6 +109,7 @@ private:
     Frame_Rate_Meter frame_rate_;
     bool drawing_frame_ = false;
     std::string pending_screenshot_;
+    Input_Manager* input_manager_ = nullptr;  // reached through Input_Manager::singleton()
 };
 
 }  // namespace vemo
