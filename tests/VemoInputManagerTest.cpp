@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,34 @@ TEST_F(Input_Test, MappingsFilesAreReadOrRefused) {
 #endif
     fs::remove(file);
     EXPECT_THROW(input.add_gamepad_mappings(file.string()), input_error);
+}
+
+// ---- The real pads' backend --------------------------------------------------
+
+TEST_F(Input_Test, RealPadsNeverFailWhateverTheSystemHas) {
+    using namespace vemo_platform;
+    input.update();
+#if defined(_WIN32)
+    // Without an XInput DLL there are no pads, and no error.
+    static const char* const none[] = {"vemo-no-such-xinput.dll", nullptr};
+    std::unique_ptr<gamepad::Pad_Backend> absent(gamepad::create_xinput_pads(none));
+    EXPECT_STREQ(gamepad::xinput_library(absent.get()), "");
+    gamepad::Pad_Report pads[gamepad::max_pads];
+    absent->poll(pads);
+    for (const gamepad::Pad_Report& p : pads) EXPECT_FALSE(p.connected);
+    EXPECT_FALSE(absent->rumble(0, 1, 1, 10));
+    // With the system's XInput (Wine has one), pads are read, or there are none.
+    static const char* const system[] = {"xinput1_4.dll", "xinput9_1_0.dll", nullptr};
+    std::unique_ptr<gamepad::Pad_Backend> present(gamepad::create_xinput_pads(system));
+    present->poll(pads);
+    present->poll(pads);
+    EXPECT_EQ(input.gamepad_backend(), "xinput");
+#else
+    // The headless desktop reads no real pads: only scripted ones.
+    if (!vemo_platform::headless::in_use()) GTEST_SKIP() << "runs on the headless desktop";
+    EXPECT_EQ(input.gamepad_backend(), "none");
+    for (int pad = 0; pad < Input_Manager::max_gamepads; ++pad) EXPECT_FALSE(input.gamepad_connected(pad));
+#endif
 }
 
 // ---- Forwarding to the scene ------------------------------------------------
