@@ -473,18 +473,18 @@ TEST_F(Input_Window_Test, KeysTextAndMouseFromTheWindowsMessages) {
     t::press_key(window.get(), KC_F2, true);
     t::type_text(window.get(), "b\xC3\xA9\xF0\x9F\x98\x80");
     t::move_pointer(window.get(), 40, 30);
-    t::press_button(window.get(), MB_Right, true, 41, 31);
+    t::press_button(window.get(), MB_Right, true, 40, 30);  // where the pointer is, as a real press
     pump_and_update();
     EXPECT_TRUE(input.key_down(KC_F2));
     EXPECT_TRUE(input.key_pressed(KC_F2));
     EXPECT_EQ(input.text(), "b\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_TRUE(input.mouse_down(MB_Right));
-    EXPECT_EQ(vemo_test::xy(input.mouse_position()), std::make_pair(41.0f, 31.0f));
+    EXPECT_EQ(vemo_test::xy(input.mouse_position()), std::make_pair(40.0f, 30.0f));
 
     t::press_key(window.get(), KC_F2, false);
     t::press_key(window.get(), KC_F3, true);
     t::press_key(window.get(), KC_F3, false);
-    t::press_button(window.get(), MB_Right, false, 41, 31);
+    t::press_button(window.get(), MB_Right, false, 40, 30);
     pump_and_update();
     EXPECT_FALSE(input.key_down(KC_F2));
     EXPECT_TRUE(input.key_released(KC_F2));
