@@ -83,8 +83,8 @@ public:
 
     // ---- Mouse ----------------------------------------------------------
     // In the game's pixels (the coordinates sprites use), as the window
-    // reported them last; where the pointer was when the first frame started
-    // until it moves over the window.
+    // reported them last; until the window reports it, where the system has
+    // the pointer at the start of each frame.
     Point mouse_position() const { return mouse_position_; }
     // The position's change since the previous frame.
     Point mouse_motion() const { return mouse_motion_; }
@@ -178,7 +178,8 @@ private:
     Point mouse_position_;
     Point mouse_motion_;
     bool mouse_moved_ = false;
-    bool pointer_known_ = false;
+    bool pointer_known_ = false;     // a position was taken, from the system or a message
+    bool pointer_reported_ = false;  // the window's messages tell where the pointer is
     float wheel_ = 0;
     std::vector<Event> frame_events_;
     Pad pads_[max_gamepads];

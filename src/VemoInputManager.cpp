@@ -165,7 +165,7 @@ void Input_Manager::take_message(unsigned int message, std::uintptr_t wparam, st
             break;
         case msg_mousemove:
             live_position_ = Point(lparam_x(lparam), lparam_y(lparam));
-            pointer_known_ = true;
+            pointer_known_ = pointer_reported_ = true;
             queue(Event::move, 0, live_position_.x, live_position_.y);
             break;
         case msg_lbuttondown: case msg_lbuttondblclk: button_event(MB_Left, true, lparam_x(lparam), lparam_y(lparam)); break;
@@ -217,7 +217,7 @@ void Input_Manager::key_event(int vkey, bool down, bool repeat) {
 
 void Input_Manager::button_event(int button, bool down, float x, float y) {
     live_position_ = Point(x, y);
-    pointer_known_ = true;
+    pointer_known_ = pointer_reported_ = true;
     const int index = keys + button;
     const bool was = live_down_[index];
     set_key(index, down, false);
@@ -272,14 +272,15 @@ void Input_Manager::release_all() {
 // ---- The frame --------------------------------------------------------------
 
 void Input_Manager::sync_pointer() {
-    // Until the window reports the pointer, it is where the system has it.
+    // Until the window reports the pointer, it is where the system has it
+    // (a pointer warped outside the window sends the window nothing).
     Render_Window* window = Window_Event_Utilities::render_window_;
-    if (pointer_known_ || window == nullptr) return;
+    if (pointer_reported_ || window == nullptr) return;
     HWND hwnd = window_from_handle(window->window_handle());
     POINT p{0, 0};
     if (hwnd == nullptr || !GetCursorPos(&p) || !ScreenToClient(hwnd, &p)) return;
     live_position_ = Point(static_cast<float>(p.x), static_cast<float>(p.y));
-    mouse_position_ = live_position_;
+    if (!pointer_known_) mouse_position_ = live_position_;  // no motion on the first frame
     pointer_known_ = true;
 }
 
