@@ -15,6 +15,8 @@
 
 namespace vemo {
 
+class Input_Manager;
+
 // The engine's top object: owns every manager and runs the paced frame loop.
 class VEMO_API Root : public Singleton<Root> {
 public:
@@ -117,6 +119,7 @@ private:
     bool drawing_frame_ = false;
     std::string pending_screenshot_;
     Window_Settings window_settings_;
+    Input_Manager* input_manager_ = nullptr;  // reached through Input_Manager::singleton()
 };
 
 }  // namespace vemo

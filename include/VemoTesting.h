@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "VemoException.h"
+#include "VemoGamepadAxis.h"
+#include "VemoGamepadButton.h"
 #include "VemoKeyCode.h"
 #include "VemoMouseButtonID.h"
 
@@ -85,6 +87,23 @@ VEMO_API std::vector<std::uint32_t> read_frame(unsigned int* width, unsigned int
 // The same frame saved as an opaque PNG file; throws testing_error when it
 // cannot be read or written.
 VEMO_API void save_screenshot(const std::string& path);
+
+// ---- Gamepads ---------------------------------------------------------------
+// Scripted pads, on every platform: a pad plugged in here takes its slot (0 to
+// 3) over from a real pad until it is unplugged. The input manager sees the
+// change at its next update; every press and release counts, even two within
+// one frame. A pad number out of range, a pad not plugged in (or plugged in
+// twice), a button or axis out of range or a value that is not a number throw
+// testing_error.
+
+VEMO_API void plug_gamepad(int pad, const std::string& name);
+// Whatever the pad held comes up with it.
+VEMO_API void unplug_gamepad(int pad);
+VEMO_API void press_gamepad_button(int pad, Gamepad_Button button, bool down);
+// Sticks -1 .. 1 (y downwards), triggers 0 .. 1; values beyond are clamped.
+VEMO_API void move_gamepad_axis(int pad, Gamepad_Axis axis, float value);
+// The motor strengths the game last asked of a scripted pad.
+VEMO_API void gamepad_rumble(int pad, float* low, float* high);
 
 }  // namespace testing
 }  // namespace vemo

@@ -16,6 +16,7 @@
 #include "VemoFmodMusicManager.h"
 #include "VemoFontManager.h"
 #include "VemoImagesetManager.h"
+#include "VemoInputManager.h"
 #include "VemoLog.h"
 #include "VemoMouseCursor.h"
 #include "VemoRenderSystem.h"
@@ -81,6 +82,7 @@ Root::Root(const std::string& config_file)
         resource_group_manager_ = new Resource_Group_Manager();
         director_ = new Director();
         mouse_cursor_ = new Mouse_Cursor();
+        input_manager_ = new Input_Manager();
 
         // Resource managers, registered with the group manager in this order.
         resource_group_manager_->register_resource_manager("ImagesetManager", imageset_manager_);
@@ -125,6 +127,7 @@ void Root::destroy() {
     delete_and_clear(music_manager_);
     delete_and_clear(xml_parser_);
     delete_and_clear(resource_provider_);
+    delete_and_clear(input_manager_);
 }
 
 void Root::add_frame_listener(Frame_Listener* listener) { frame_listeners_.push_back(listener); }
@@ -248,6 +251,8 @@ void Root::render_one_frame() {
         last_frame_time_ = now();
         frame_rate_.frame(last_frame_time_);
         ++next_frame_number_;
+        // The input that arrived since the previous frame becomes this frame's.
+        if (input_manager_ != nullptr) input_manager_->update();
         fire_frame_started();
         fire_frame_render_targets();
         fire_frame_ended();

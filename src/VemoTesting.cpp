@@ -7,6 +7,7 @@
 #include "VemoRoot.h"
 #include "Platform.h"
 #include "d3d9/D3D9Readback.h"
+#include "gamepad/Gamepad.h"
 
 #if !defined(_WIN32)
 #include "headless/HeadlessDesktop.h"
@@ -47,6 +48,7 @@ int vkey_of(Mouse_ButtonID button, const char* call, int line) {
         case MB_Left: return VK_LBUTTON;
         case MB_Right: return VK_RBUTTON;
         case MB_Middle: return VK_MBUTTON;
+        default: break;
     }
     fail(std::string(call) + ": no such mouse button " + std::to_string(static_cast<int>(button)), line);
 }
@@ -244,6 +246,55 @@ std::vector<std::uint32_t> read_frame(unsigned int* width, unsigned int* height)
 void save_screenshot(const std::string& path) {
     IDirect3DDevice9* device = running_device("save_screenshot", __LINE__);
     if (!D3D9_SaveBackBufferPng(device, path)) fail("save_screenshot: cannot save the screenshot " + path, __LINE__);
+}
+
+// ---- Gamepads ---------------------------------------------------------------
+
+namespace {
+
+void check_pad(int pad, const char* call, int line) {
+    if (pad < 0 || pad >= gamepad::max_pads)
+        fail(std::string(call) + ": no gamepad " + std::to_string(pad) + " (pads are 0 to 3)", line);
+}
+
+void check_plugged(int pad, const char* call, int line) {
+    check_pad(pad, call, line);
+    float low, high;
+    if (!gamepad::scripted_rumble(pad, &low, &high))
+        fail(std::string(call) + ": gamepad " + std::to_string(pad) + " is not plugged in", line);
+}
+
+}  // namespace
+
+void plug_gamepad(int pad, const std::string& name) {
+    check_pad(pad, "plug_gamepad", __LINE__);
+    if (!gamepad::plug(pad, name.c_str()))
+        fail("plug_gamepad: gamepad " + std::to_string(pad) + " is plugged in already", __LINE__);
+}
+
+void unplug_gamepad(int pad) {
+    check_plugged(pad, "unplug_gamepad", __LINE__);
+    gamepad::unplug(pad);
+}
+
+void press_gamepad_button(int pad, Gamepad_Button button, bool down) {
+    check_plugged(pad, "press_gamepad_button", __LINE__);
+    if (!gamepad::press(pad, static_cast<gamepad::Button>(button), down))
+        fail("press_gamepad_button: no gamepad button " + std::to_string(static_cast<int>(button)), __LINE__);
+}
+
+void move_gamepad_axis(int pad, Gamepad_Axis axis, float value) {
+    check_plugged(pad, "move_gamepad_axis", __LINE__);
+    if (!gamepad::move_axis(pad, static_cast<gamepad::Axis>(axis), value))
+        fail("move_gamepad_axis: no gamepad axis " + std::to_string(static_cast<int>(axis)) + " or no value " +
+                 std::to_string(value),
+             __LINE__);
+}
+
+void gamepad_rumble(int pad, float* low, float* high) {
+    if (!low || !high) fail("gamepad_rumble: null low or high", __LINE__);
+    check_plugged(pad, "gamepad_rumble", __LINE__);
+    gamepad::scripted_rumble(pad, low, high);
 }
 
 }  // namespace testing

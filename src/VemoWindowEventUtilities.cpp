@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "VemoInputManager.h"
 #include "VemoRect.h"
 #include "VemoRenderSystem.h"
 #include "VemoRenderWindow.h"
@@ -103,6 +104,9 @@ HWND handle_of(Render_Window* window) {
 LRESULT VEMO_WINAPI Window_Event_Utilities::_WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Render_Window* w = render_window_;
     if (w == nullptr) return DefWindowProc(hwnd, message, wparam, lparam);
+
+    // The input manager sees every message first; the table below is unchanged.
+    if (Input_Manager* input = Input_Manager::singleton()) input->take_message(message, wparam, lparam);
 
     switch (message) {
         case WM_MOVE:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Input.h"
 #include "Screens.h"
 
 namespace demo {
@@ -202,6 +203,9 @@ void Game_Scene::round_over(Entity*, unsigned int) { screens_.show_menu(); }
 void Game_Scene::steer(float seconds) {
     if (left_held_) target_x_ -= key_speed * seconds;
     if (right_held_) target_x_ += key_speed * seconds;
+    // A pad steers like the arrows, as far as the stick is pushed.
+    const float pad = pad_steering();
+    if (pad != 0) target_x_ += key_speed * pad * seconds;
     target_x_ = std::clamp(target_x_, 32.0f, screen_width - 32);
     const float gap = target_x_ - ship_x_;
     const float step = std::clamp(gap, -ship_max_speed * seconds, ship_max_speed * seconds);
@@ -213,6 +217,8 @@ void Game_Scene::steer(float seconds) {
 }
 
 void Game_Scene::update(float seconds) {
+    // Start on a pad pauses, as P does.
+    if (playing_ && pad_pressed(GB_START)) screens_.pause_game();
     if (playing_) {
         steer(seconds);
         time_left_ -= seconds;

@@ -1,24 +1,18 @@
-// The player's input, read the Win32 way and handed to the running scene.
+// The player's input, through the engine's input module (Input_Manager).
 //
-// The engine never translates input itself. The demo reads it as a Windows
-// game would: a message hook on the engine's window (the window procedure is
-// subclassed) catches mouse buttons and key presses, GetAsyncKeyState tells
-// whether the arrow keys are held, and GetCursorPos with ScreenToClient
-// gives the pointer's position in the window. Each frame the input gathered
-// goes to the director's running scene through its handle_ operations, and
-// the pointer moves the engine's drawn mouse cursor.
+// The module hands key presses, characters and mouse events to the running
+// scene (buttons and check boxes work by themselves); the scenes read held
+// keys and the pads from it. This listener moves the engine's drawn mouse
+// cursor to the pointer and ends the game when the window is closed.
 #pragma once
 
 #include <Vemo.h>
-
-#include <cstdint>
-#include <vector>
 
 namespace demo {
 
 class Input : public vemo::Frame_Listener, public vemo::Window_Event_Listener {
 public:
-    explicit Input(vemo::Render_Window* window);
+    Input();
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -31,23 +25,14 @@ public:
     void window_resized(vemo::Render_Window*) override {}
     void window_closed(vemo::Render_Window*) override;
 
-    // The message hook files what it sees here, for the next frame.
-    void take(unsigned int message, std::uintptr_t wparam, std::intptr_t lparam);
-
 private:
-    struct Message {
-        unsigned int message;
-        std::uintptr_t wparam;
-        std::intptr_t lparam;
-    };
-    void poll_pointer(vemo::Scene* scene);
-    void poll_arrows(vemo::Scene* scene);
-
-    std::uintptr_t window_;            // the engine's window handle
-    std::uintptr_t previous_procedure_;  // the engine's window procedure, which the hook calls on
-    std::vector<Message> queue_;
-    float pointer_x_ = -1, pointer_y_ = -1;
-    bool arrows_down_[4] = {false, false, false, false};
+    bool cursor_placed_ = false;
 };
+
+// Any pad: a button pressed this frame.
+bool pad_pressed(vemo::Gamepad_Button button);
+// Any pad: how hard the player steers, -1 (left) .. 1 (right), from the left
+// stick or the d-pad.
+float pad_steering();
 
 }  // namespace demo

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Input.h"
 #include "Screens.h"
 
 namespace demo {
@@ -118,6 +119,8 @@ void Menu_Scene::enter() {
 }
 
 void Menu_Scene::update(float seconds) {
+    // A pad's A selects Play, the first button; Start does the same.
+    if (pad_pressed(GB_A) || pad_pressed(GB_START)) play();
     // A check button toggles itself when pressed; the menu applies the new state.
     if (sound_->get_checked() != sound_shown_) {
         sound_shown_ = sound_->get_checked();

@@ -1,5 +1,6 @@
 #include "Pause_Scene.h"
 
+#include "Input.h"
 #include "Screens.h"
 
 namespace demo {
@@ -51,6 +52,11 @@ void Pause_Scene::enter() {
 void Pause_Scene::draw() {
     below_->draw();
     Scene::draw();
+}
+
+void Pause_Scene::update(float seconds) {
+    if (pad_pressed(GB_A) || pad_pressed(GB_START)) resume();
+    Scene::update(seconds);
 }
 
 void Pause_Scene::on_key_down(Key_Code key) {

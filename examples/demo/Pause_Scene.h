@@ -18,6 +18,8 @@ public:
     void enter() override;
     // Draws the frozen game first, then the pause screen over it.
     void draw() override;
+    // A pad's A (the first button, Resume) or Start resumes.
+    void update(float seconds) override;
     void on_key_down(vemo::Key_Code key) override;
 
 private:

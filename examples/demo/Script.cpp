@@ -20,6 +20,17 @@ int key_code(const std::string& name) {
     return 0;
 }
 
+int pad_button(const std::string& name) {
+    static const struct {
+        const char* name;
+        int button;
+    } buttons[] = {{"A", 0},     {"B", 1},     {"X", 2},      {"Y", 3},     {"BACK", 4},
+                   {"START", 6}, {"UP", 11},   {"DOWN", 12},  {"LEFT", 13}, {"RIGHT", 14}};
+    for (const auto& b : buttons)
+        if (name == b.name) return b.button;
+    return -1;
+}
+
 Script Script::load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read the script " + path);
@@ -82,6 +93,30 @@ Script Script::parse(const std::string& text) {
                 e.kind = Script_Event::release;
                 e.frame = frame + 1;
                 script.events_.push_back(e);
+            }
+        } else if (command == "pad") {
+            std::string what;
+            if (!(words >> what)) throw fail("pad wants plug, unplug, hold, release, tap or stick");
+            if (what == "plug" || what == "unplug") {
+                e.kind = what == "plug" ? Script_Event::pad_plug : Script_Event::pad_unplug;
+                script.events_.push_back(e);
+            } else if (what == "hold" || what == "release" || what == "tap") {
+                std::string name;
+                if (!(words >> name) || (e.key = pad_button(name)) < 0) throw fail("pad " + what + " wants a pad button");
+                e.kind = what == "release" ? Script_Event::pad_release : Script_Event::pad_hold;
+                script.events_.push_back(e);
+                if (what == "tap") {
+                    e.kind = Script_Event::pad_release;
+                    e.frame = frame + 1;
+                    script.events_.push_back(e);
+                }
+            } else if (what == "stick") {
+                if (!(words >> e.x >> e.y) || e.x < -1 || e.x > 1 || e.y < -1 || e.y > 1)
+                    throw fail("pad stick wants x and y, each -1 .. 1");
+                e.kind = Script_Event::pad_stick;
+                script.events_.push_back(e);
+            } else {
+                throw fail("unknown pad command " + what);
             }
         } else if (command == "shot") {
             e.kind = Script_Event::shot;

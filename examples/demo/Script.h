@@ -8,6 +8,10 @@
 //   <frame> release <key>     and comes up again
 //   <frame> key <key>         hold, and release a frame later
 //   <frame> shot <name>       save the picture of that frame as <name>.png
+//   <frame> pad plug | unplug  a gamepad (the first) is plugged in or out
+//   <frame> pad hold <button>  a pad button goes down (A, B, X, Y, START, BACK, UP, DOWN, LEFT, RIGHT: the d-pad)
+//   <frame> pad release <button>, pad tap <button>   up again; down and up a frame later
+//   <frame> pad stick <x> <y>  the left stick, -1 .. 1 each
 // '#' starts a comment.
 #pragma once
 
@@ -17,11 +21,11 @@
 namespace demo {
 
 struct Script_Event {
-    enum Kind { move, down, up, hold, release, shot };
+    enum Kind { move, down, up, hold, release, shot, pad_plug, pad_unplug, pad_hold, pad_release, pad_stick };
     int frame = 0;
     Kind kind = move;
     float x = 0, y = 0;
-    int key = 0;       // Win32 virtual-key code
+    int key = 0;       // Win32 virtual-key code, or the pad button (vemo::Gamepad_Button)
     std::string name;  // screenshot name
 };
 
@@ -42,5 +46,7 @@ private:
 
 // The virtual-key code of a key name, or 0.
 int key_code(const std::string& name);
+// The pad button of a name, or -1.
+int pad_button(const std::string& name);
 
 }  // namespace demo

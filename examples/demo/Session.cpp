@@ -53,6 +53,20 @@ void Session::inject(const Script_Event& e) {
         case Script_Event::release:
             testing::press_key(window_, static_cast<Key_Code>(e.key), e.kind == Script_Event::hold);
             break;
+        case Script_Event::pad_plug:
+            testing::plug_gamepad(0, "Session pad");
+            break;
+        case Script_Event::pad_unplug:
+            testing::unplug_gamepad(0);
+            break;
+        case Script_Event::pad_hold:
+        case Script_Event::pad_release:
+            testing::press_gamepad_button(0, static_cast<Gamepad_Button>(e.key), e.kind == Script_Event::pad_hold);
+            break;
+        case Script_Event::pad_stick:
+            testing::move_gamepad_axis(0, GA_LEFT_X, e.x);
+            testing::move_gamepad_axis(0, GA_LEFT_Y, e.y);
+            break;
         case Script_Event::shot:
             break;
     }

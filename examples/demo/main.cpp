@@ -78,7 +78,7 @@ int run(const demo::Options& options, const std::string& assets, bool headless) 
 
     demo::Screens screens;
     root.add_frame_listener(&screens.jukebox());
-    demo::Input input(root.render_window());
+    demo::Input input;
     root.add_frame_listener(&input);
 
     std::unique_ptr<demo::Session> session;

@@ -1,43 +1,49 @@
-// How a game feeds input to its scenes. The engine never translates input: the
-// game reads it the Win32 way and calls the running scene's handle_ operations.
+// How a game reads input: the engine's input module (Input_Manager).
 //
-//  - A hook in front of the engine's window procedure (window subclassing) turns
-//    key, character and mouse messages into Scene::handle_... calls and passes
-//    every message on, so the engine still drags, activates and closes the window.
-//  - GetAsyncKeyState reads a key's state at any moment (here: Escape quits).
-//  - GetCursorPos and ScreenToClient give the pointer in window pixels.
+//  - Forwarding: one call makes the module hand keys, characters and the mouse
+//    to the running scene's handle_ operations (the scene prints them).
+//  - Polling: each frame the game asks the module what the frame brought:
+//    held keys and their presses, typed text in UTF-8, the pointer in the
+//    game's pixels, the wheel, and the gamepads.
+//  - Bindings: keys by name, so a game can keep them in its own files.
 //
-// Run it and type, click and move the mouse; close the window or press Escape.
-// With --script it feeds itself a few messages and closes, without a display too
-// (VEMO_VIDEO=headless).
+// Run it and type, click, move the mouse or plug in a pad; close the window or
+// press Escape (a pad's Back) to end. With --script it plays itself a few
+// events and ends, without a display too (VEMO_VIDEO=headless).
 #include <Vemo.h>
+#include <VemoTesting.h>  // --script plays as a user would
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-// The Win32 calls: Windows' own, or the engine's platform layer elsewhere.
-#if defined(_WIN32)
-#include <windows.h>
-#include <windowsx.h>  // GET_X_LPARAM
-#else
-#include "win32/WinUser.h"
-using namespace vemo_platform;
-#endif
+#include <string>
 
 namespace {
 
 const char* button_name(vemo::Mouse_ButtonID b) {
-    return b == vemo::MB_Left ? "left" : b == vemo::MB_Right ? "right" : "middle";
+    switch (b) {
+        case vemo::MB_Left: return "left";
+        case vemo::MB_Right: return "right";
+        case vemo::MB_Middle: return "middle";
+        default: return "extra";
+    }
 }
 
-// The scene prints what reaches it.
+// The scene prints what the module forwards to it.
 class Input_Scene : public vemo::Scene {
 public:
     Input_Scene() : Scene("input") {}
-    void on_key_down(vemo::Key_Code key) override { std::printf("scene: key down 0x%02X\n", key); }
-    void on_key_up(vemo::Key_Code key) override { std::printf("scene: key up 0x%02X\n", key); }
-    void on_key_char(char c) override { std::printf("scene: character '%c'\n", c); }
+    void on_key_down(vemo::Key_Code key) override {
+        std::printf("scene: key down %s\n", vemo::Input_Manager::key_name(key).c_str());
+    }
+    void on_key_up(vemo::Key_Code key) override {
+        std::printf("scene: key up %s\n", vemo::Input_Manager::key_name(key).c_str());
+    }
+    void on_key_char(char c) override {
+        if (static_cast<unsigned char>(c) < 0x20)
+            std::printf("scene: control character 0x%02X\n", static_cast<unsigned>(c));
+        else
+            std::printf("scene: character '%c'\n", c);
+    }
     void on_mouse_move(const vemo::Point& p) override { std::printf("scene: mouse move %g,%g\n", p.x, p.y); }
     void on_mouse_down(const vemo::Point& p, vemo::Mouse_ButtonID b) override {
         std::printf("scene: mouse down %g,%g %s\n", p.x, p.y, button_name(b));
@@ -47,71 +53,72 @@ public:
     }
 };
 
-WNDPROC engine_procedure = nullptr;
-
-// Installed in front of the engine's procedure with SetWindowLongPtr(GWLP_WNDPROC).
-LRESULT game_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    // The window outlives the director at shutdown.
-    vemo::Director* director = vemo::Director::singleton();
-    vemo::Scene* scene = director ? director->get_run_scene() : nullptr;
-    if (scene) {
-        // Mouse messages carry client coordinates, signed 16 bits each.
-        const float x = static_cast<float>(GET_X_LPARAM(lparam));
-        const float y = static_cast<float>(GET_Y_LPARAM(lparam));
-        switch (message) {
-            case WM_KEYDOWN:
-                // Auto-repeat sets the previous-state bit; a game usually wants the first press only.
-                if (!(lparam & (1L << 30))) scene->handle_key_down(static_cast<vemo::Key_Code>(wparam));
-                break;
-            case WM_KEYUP: scene->handle_key_up(static_cast<vemo::Key_Code>(wparam)); break;
-            case WM_CHAR:
-                if (wparam >= 0x20 && wparam < 0x7F) scene->handle_key_char(static_cast<char>(wparam));
-                break;
-            case WM_MOUSEMOVE: scene->handle_mouse_move(x, y); break;
-            case WM_LBUTTONDOWN: scene->handle_mouse_down(x, y, vemo::MB_Left); break;
-            case WM_LBUTTONUP: scene->handle_mouse_up(x, y, vemo::MB_Left); break;
-            case WM_RBUTTONDOWN: scene->handle_mouse_down(x, y, vemo::MB_Right); break;
-            case WM_RBUTTONUP: scene->handle_mouse_up(x, y, vemo::MB_Right); break;
-            case WM_MBUTTONDOWN: scene->handle_mouse_down(x, y, vemo::MB_Middle); break;
-            case WM_MBUTTONUP: scene->handle_mouse_up(x, y, vemo::MB_Middle); break;
-            default: break;
-        }
-    }
-    return CallWindowProc(engine_procedure, hwnd, message, wparam, lparam);
-}
-
-void post_script(HWND hwnd);
-
-// Polls the keyboard and the pointer once a frame.
+// Asks the module once a frame; the "jump" binding is read by name, as from a file.
 class Polling_Listener : public vemo::Frame_Listener {
 public:
-    Polling_Listener(HWND hwnd, bool script) : hwnd_(hwnd), script_(script) {}
-    bool frame_ended(const vemo::Frame_Event&) override {
-        // The scene runs from the first frame on; the script starts after it.
-        if (script_) post_script(hwnd_);
-        script_ = false;
-        return true;
-    }
-    bool frame_started(const vemo::Frame_Event& event) override {
-        if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
-            std::printf("escape is down: ending\n");
-            return false;
+    Polling_Listener(vemo::Render_Window* window, bool script)
+        : window_(window), script_(script), jump_(vemo::Input_Manager::key_from_name("Space")) {}
+    bool frame_started(const vemo::Frame_Event&) override {
+        const vemo::Input_Manager* input = vemo::Input_Manager::singleton();
+        if (script_) play_along(frame_);
+        ++frame_;
+        if (!input->text().empty()) std::printf("typed: %s\n", input->text().c_str());
+        if (input->key_pressed(jump_)) std::printf("jump (%s)\n", vemo::Input_Manager::key_name(jump_).c_str());
+        if (input->mouse_wheel() != 0) std::printf("wheel: %+g notches\n", input->mouse_wheel());
+        for (int pad = 0; pad < vemo::Input_Manager::max_gamepads; ++pad) {
+            if (input->gamepad_plugged_in(pad))
+                std::printf("pad %d plugged in: %s\n", pad, input->gamepad_name(pad).c_str());
+            if (input->gamepad_unplugged(pad)) std::printf("pad %d unplugged\n", pad);
+            if (!input->gamepad_connected(pad)) continue;
+            if (input->gamepad_button_pressed(pad, vemo::GB_A))
+                std::printf("pad %d: A, left stick at %.2f,%.2f\n", pad, input->gamepad_axis(pad, vemo::GA_LEFT_X),
+                            input->gamepad_axis(pad, vemo::GA_LEFT_Y));
+            if (input->gamepad_button_pressed(pad, vemo::GB_BACK)) {
+                std::printf("pad %d: Back: ending\n", pad);
+                return false;
+            }
         }
-        elapsed_ += event.time_since_last_frame;
-        if (elapsed_ >= 2000) {
-            elapsed_ = 0;
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            std::printf("pointer at %ld,%ld in the window\n", static_cast<long>(p.x), static_cast<long>(p.y));
+        if (input->key_pressed(vemo::KC_ESCAPE)) {
+            std::printf("escape: ending\n");
+            return false;
         }
         return true;
     }
 
 private:
-    HWND hwnd_;
+    // What a user would do, through the testing API.
+    void play_along(int frame) {
+        namespace t = vemo::testing;
+        switch (frame) {
+            case 1:
+                t::move_pointer(window_, 120, 80);
+                t::press_key(window_, vemo::KC_A, true);
+                t::press_key(window_, vemo::KC_A, false);
+                t::type_text(window_, "h\xC3\xA9");
+                t::press_key(window_, vemo::KC_SPACE, true);
+                t::press_key(window_, vemo::KC_SPACE, false);
+                break;
+            case 2:
+                t::press_button(window_, vemo::MB_Left, true, 120, 80);
+                t::press_button(window_, vemo::MB_Left, false, 120, 80);
+                t::press_button(window_, vemo::MB_Right, true, 300, 200);
+                t::press_button(window_, vemo::MB_Right, false, 300, 200);
+                t::plug_gamepad(0, "Scripted pad");
+                t::move_gamepad_axis(0, vemo::GA_LEFT_X, 1.0f);
+                t::press_gamepad_button(0, vemo::GB_A, true);
+                break;
+            case 4:
+                t::unplug_gamepad(0);
+                t::press_key(window_, vemo::KC_ESCAPE, true);
+                break;
+            default: break;
+        }
+    }
+
+    vemo::Render_Window* window_;
     bool script_;
-    unsigned long elapsed_ = 0;
+    vemo::Key_Code jump_;
+    int frame_ = 0;
 };
 
 // Closing the window ends the game.
@@ -123,19 +130,6 @@ public:
     }
 };
 
-// What a user would do, as messages: a key (the engine's pump translates it into
-// its character on the headless desktop), clicks, then closing.
-void post_script(HWND hwnd) {
-    PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(120, 80));
-    PostMessage(hwnd, WM_KEYDOWN, 'A', 0x001E0001);
-    PostMessage(hwnd, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
-    PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 80));
-    PostMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(120, 80));
-    PostMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 200));
-    PostMessage(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(300, 200));
-    PostMessage(hwnd, WM_CLOSE, 0, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,13 +140,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "input: the engine made no render window\n");
         return 1;
     }
-    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->window_handle()));
-    engine_procedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&game_procedure)));
+    vemo::Input_Manager::singleton()->set_forward_to_scene(true);
 
     Input_Scene scene;
     vemo::Director::singleton()->push_scene(&scene);
-    Polling_Listener polling(hwnd, script);
+    Polling_Listener polling(window, script);
     Close_Listener closing;
     root.add_frame_listener(&polling);
     vemo::Window_Event_Utilities::add_event_listener(&closing);

@@ -8,16 +8,9 @@
 // build/examples/tour/), from whatever folder it is started. With --autoplay it plays itself: it clicks the
 // button, walks, goes back and forth, checks what happened and closes.
 #include <Vemo.h>
-// The engine's window is a Win32 window: input comes the Win32 way, from
-// Windows' own headers or the engine's platform layer elsewhere.
-#if defined(_WIN32)
-#include <windows.h>
-#include <windowsx.h>  // GET_X_LPARAM
-#else
-#include <win32/WinUser.h>
-using namespace vemo_platform;
-#endif
+#include <VemoTesting.h>  // --autoplay plays as a user would
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,20 +104,22 @@ public:
         Scene::enter();
         fade_music_to("lively");
     }
-    // Keys arrive from the window hook below; the arrows are held, Escape leaves.
+    // Escape (or a pad's Back) leaves; the input manager forwards the key here.
     void on_key_down(Key_Code key) override {
-        if (key == KC_ESCAPE) {
-            Director::singleton()->replace_scene(title_);
-            return;
-        }
-        set_arrow(key, true);
+        if (key == KC_ESCAPE) Director::singleton()->replace_scene(title_);
     }
-    void on_key_up(Key_Code key) override { set_arrow(key, false); }
     // One point for every half second of walking.
     void update(float seconds) override {
         Scene::update(seconds);
-        const float dx = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
-        const float dy = (down_ ? 1.0f : 0.0f) - (up_ ? 1.0f : 0.0f);
+        // The held arrows, or the first pad's left stick, walk the hero.
+        const Input_Manager* input = Input_Manager::singleton();
+        float dx = (input->key_down(KC_RIGHT) ? 1.0f : 0.0f) - (input->key_down(KC_LEFT) ? 1.0f : 0.0f);
+        float dy = (input->key_down(KC_DOWN) ? 1.0f : 0.0f) - (input->key_down(KC_UP) ? 1.0f : 0.0f);
+        if (input->gamepad_connected(0)) {
+            dx = std::clamp(dx + input->gamepad_axis(0, GA_LEFT_X), -1.0f, 1.0f);
+            dy = std::clamp(dy + input->gamepad_axis(0, GA_LEFT_Y), -1.0f, 1.0f);
+            if (input->gamepad_button_pressed(0, GB_BACK)) Director::singleton()->replace_scene(title_);
+        }
         const bool moving = dx != 0.0f || dy != 0.0f;
         if (moving) {
             const Point p = hero_->position();
@@ -145,18 +140,11 @@ public:
     static constexpr float speed = 120.0f;  // pixels a second
 
 private:
-    void set_arrow(Key_Code key, bool down) {
-        if (key == KC_LEFT) left_ = down;
-        if (key == KC_RIGHT) right_ = down;
-        if (key == KC_UP) up_ = down;
-        if (key == KC_DOWN) down_ = down;
-    }
     void show_score() { score_label_->set_text("Score: " + std::to_string(score)); }
 
     Sprite* hero_;
     Label* score_label_;
     Title_Scene* title_ = nullptr;
-    bool left_ = false, right_ = false, up_ = false, down_ = false;
     float walked_ = 0.0f;
 };
 
@@ -164,28 +152,6 @@ void Title_Scene::start_game() {
     play_click();
     ++starts;
     Director::singleton()->replace_scene(game_);
-}
-
-// ---- Input: a hook in front of the engine's window procedure --------------
-
-WNDPROC engine_procedure = nullptr;
-
-LRESULT window_hook(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    Director* director = Director::singleton();
-    if (Scene* scene = director ? director->get_run_scene() : nullptr) {
-        const float x = static_cast<float>(GET_X_LPARAM(lparam)), y = static_cast<float>(GET_Y_LPARAM(lparam));
-        switch (message) {
-            case WM_KEYDOWN:
-                if (!(lparam & (1L << 30))) scene->handle_key_down(static_cast<Key_Code>(wparam));  // not an auto-repeat
-                break;
-            case WM_KEYUP: scene->handle_key_up(static_cast<Key_Code>(wparam)); break;
-            case WM_MOUSEMOVE: scene->handle_mouse_move(x, y); break;
-            case WM_LBUTTONDOWN: scene->handle_mouse_down(x, y, MB_Left); break;
-            case WM_LBUTTONUP: scene->handle_mouse_up(x, y, MB_Left); break;
-            default: break;
-        }
-    }
-    return CallWindowProc(engine_procedure, hwnd, message, wparam, lparam);  // the engine still drags and closes
 }
 
 struct Quit_On_Close : Window_Event_Listener {
@@ -196,35 +162,37 @@ struct Quit_On_Close : Window_Event_Listener {
 
 class Every_Frame : public Frame_Listener {
 public:
-    Every_Frame(HWND hwnd, bool autoplay) : hwnd_(hwnd), autoplay_(autoplay) {}
+    Every_Frame(Render_Window* window, bool autoplay) : window_(window), autoplay_(autoplay) {}
     bool frame_started(const Frame_Event&) override {
         // Fades move one step per call: the engine never calls it itself.
         static_cast<Fmod_Music_Manager*>(Root::singleton()->music_manager())->update();
-        if (autoplay_) play_along(frame_++);
-        return true;
+        return !autoplay_ || play_along(frame_++);
     }
 
 private:
-    // What a player would do, as the window's messages.
-    void play_along(int frame) {
-        const LPARAM on_button = MAKELPARAM(320, 268);
-        const LPARAM right = 0x014D0001, down = 0x01500001, escape = 0x00010001;  // scan codes in lParam
+    // What a player would do, through the testing API: the window gets it as
+    // the window system would deliver it.
+    bool play_along(int frame) {
+        namespace t = vemo::testing;
         switch (frame) {
-            case 20: PostMessage(hwnd_, WM_MOUSEMOVE, 0, on_button); break;
-            case 25: PostMessage(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, on_button); break;
-            case 26: PostMessage(hwnd_, WM_LBUTTONUP, 0, on_button); break;
-            case 60: PostMessage(hwnd_, WM_KEYDOWN, VK_RIGHT, right); break;
-            case 150: PostMessage(hwnd_, WM_KEYUP, VK_RIGHT, right | static_cast<LPARAM>(0xC0000000u)); break;
-            case 160: PostMessage(hwnd_, WM_KEYDOWN, VK_DOWN, down); break;
-            case 200: PostMessage(hwnd_, WM_KEYUP, VK_DOWN, down | static_cast<LPARAM>(0xC0000000u)); break;
-            case 240: PostMessage(hwnd_, WM_KEYDOWN, VK_ESCAPE, escape); break;
-            case 330: PostMessage(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, on_button); break;
-            case 400: PostMessage(hwnd_, WM_CLOSE, 0, 0); break;
+            case 20: t::move_pointer(window_, 320, 268); break;  // over the button
+            case 25: t::press_button(window_, MB_Left, true, 320, 268); break;
+            case 26: t::press_button(window_, MB_Left, false, 320, 268); break;
+            case 60: t::press_key(window_, KC_RIGHT, true); break;
+            case 150: t::press_key(window_, KC_RIGHT, false); break;
+            case 160: t::press_key(window_, KC_DOWN, true); break;
+            case 200: t::press_key(window_, KC_DOWN, false); break;
+            case 240: t::press_key(window_, KC_ESCAPE, true); break;
+            case 241: t::press_key(window_, KC_ESCAPE, false); break;
+            case 330: t::press_button(window_, MB_Left, true, 320, 268); break;
+            case 331: t::press_button(window_, MB_Left, false, 320, 268); break;
+            case 400: return false;  // the player closes the game
             default: break;
         }
+        return true;
     }
 
-    HWND hwnd_;
+    Render_Window* window_;
     bool autoplay_;
     int frame_ = 0;
 };
@@ -241,9 +209,8 @@ int main(int argc, char** argv) {
         Render_Window* window = root.initialise("vemo tour");
         Quit_On_Close quit;
         Window_Event_Utilities::add_event_listener(&quit);
-        auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->window_handle()));
-        engine_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
-            hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_hook)));
+        // Keys and the mouse go to the running scene: the button clicks by itself.
+        Input_Manager::singleton()->set_forward_to_scene(true);
 
         Resource_Group_Manager* groups = Resource_Group_Manager::singleton();
         groups->declare_resource_group("common", folder + "data/common");
@@ -255,7 +222,7 @@ int main(int argc, char** argv) {
         title.set_game(&game);
         game.set_title(&title);
         Director::singleton()->push_scene(&title);
-        Every_Frame every_frame(hwnd, autoplay);
+        Every_Frame every_frame(window, autoplay);
         root.add_frame_listener(&every_frame);
 
         root.start_rendering();

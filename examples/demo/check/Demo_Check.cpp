@@ -1,13 +1,13 @@
 // The demo's end-to-end check: plays the demo headless through a scripted
-// session (menu, a click on Play, playing, pausing, back to the menu, Quit)
-// and checks what came out.
+// session (menu, a click on Play, playing, pausing, back to the menu, a
+// round played with a gamepad, Quit) and checks what came out.
 //
 //   demo_check <demo program> <script> <output folder> <golden folder>
 //   demo_check --shots <screenshot folder> <golden folder>   (pictures made on Windows)
 //
 // - the demo exits with status 0;
-// - its screenshots match the golden pictures: at most 2 in 255 mean
-//   difference per channel, and at most 1% of pixels off by more than 48
+// - its screenshots match the golden pictures (pad.png: the ship steered by
+//   a gamepad): at most 2 in 255 mean difference per channel, and at most 1% of pixels off by more than 48
 //   in any channel (room for rounding in blending, not for a moved sprite);
 // - its sound recording holds the menu music, then the click of the Play
 //   button at the frame the script presses it, and silence while loading and
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--shots") {
         // Screenshots made elsewhere (the Windows build under Wine), checked
         // against the golden pictures with another rasterizer's tolerance.
-        for (const char* name : {"loading_half", "menu", "game", "pause"}) {
+        for (const char* name : {"loading_half", "menu", "game", "pause", "pad"}) {
             std::string detail;
             const bool same = compare_across(std::string(argv[2]) + "/" + name + ".png",
                                              std::string(argv[3]) + "/" + name + ".png", detail);
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     const int status = std::system(command.c_str());
     check(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the demo exits with status 0");
 
-    for (const char* name : {"loading_half", "menu", "game", "pause"}) {
+    for (const char* name : {"loading_half", "menu", "game", "pause", "pad"}) {
         std::string detail;
         const bool same = compare_png(out + "/" + name + ".png", golden + "/" + name + ".png", detail);
         check(same, std::string(name) + ".png matches the golden picture (" + detail + ")");
