@@ -279,7 +279,7 @@ void Input_Manager::sync_pointer() {
     HWND hwnd = window_from_handle(window->window_handle());
     POINT p{0, 0};
     if (hwnd == nullptr || !GetCursorPos(&p) || !ScreenToClient(hwnd, &p)) return;
-    live_position_ = Point(static_cast<float>(p.x), static_cast<float>(p.y));
+    live_position_ = window->client_to_game(Point(static_cast<float>(p.x), static_cast<float>(p.y)));
     if (!pointer_known_) mouse_position_ = live_position_;  // no motion on the first frame
     pointer_known_ = true;
 }
