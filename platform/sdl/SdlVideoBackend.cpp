@@ -242,24 +242,9 @@ public:
 
     bool present(void* native, const void* pixels, UINT width, UINT height, UINT pitch) override {
         Sdl_Window* w = static_cast<Sdl_Window*>(native);
-        if (!w) return false;
-        if (!w->renderer) {
-            w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-            if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
-            if (!w->renderer) return false;
-        }
-        if (!w->texture || w->texture_width != static_cast<int>(width) ||
-            w->texture_height != static_cast<int>(height)) {
-            if (w->texture) SDL_DestroyTexture(w->texture);
-            w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           static_cast<int>(width), static_cast<int>(height));
-            if (!w->texture) return false;
-            w->texture_width = static_cast<int>(width);
-            w->texture_height = static_cast<int>(height);
-            // Scales the frame to the window, letter-boxed, and maps pointer
-            // positions back to frame pixels.
-            SDL_RenderSetLogicalSize(w->renderer, static_cast<int>(width), static_cast<int>(height));
-        }
+        // Unscaled, SDL scales the frame to the window, letter-boxed, and maps
+        // pointer positions back to frame pixels.
+        if (!w || !present_texture(w, width, height)) return false;
         SDL_UpdateTexture(w->texture, nullptr, pixels, static_cast<int>(pitch));
         if (w->scaled) {
             // The frame goes back to filling the window as SDL scales it.
