@@ -1,0 +1,139 @@
+// Plays the demo's page in Debian's headless Chromium, served from 127.0.0.1:
+//   node drive.mjs <page folder> <output folder>
+// - the scripted session (--headless: the headless desktop, the sound
+//   recorded): its screenshots and sound.wav are copied to the output folder
+//   for the checks of test-web.sh;
+// - the page as a player gets it: the canvas drawn through WebGL 2, and with
+//   WebGL 2 switched off through the software executor, with one console line;
+// - a game whose data is missing shows the engine's error on the page.
+// Prints one "ok" or "FAIL" line per check.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [pageDir, outDir] = process.argv.slice(2);
+if (!pageDir || !outDir) {
+  console.error('usage: node drive.mjs <page folder> <output folder>');
+  process.exit(2);
+}
+fs.mkdirSync(outDir, {recursive: true});
+let failures = 0;
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+};
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
+  const file = path.join(pageDir, path.normalize(name));
+  if (!file.startsWith(path.resolve(pageDir)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}/index.html`;
+
+const launch = (extra = []) => puppeteer.launch({
+  executablePath: process.env.VEMO_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+         '--mute-audio', ...extra],
+  protocolTimeout: 600000,
+});
+
+// Opens the page with the game's arguments and environment; returns it and its console lines.
+async function open(browser, args, env = {}) {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  const query = new URLSearchParams();
+  if (args.length) query.set('args', args.join(','));
+  const pairs = Object.entries(env).map(([k, v]) => `${k}=${v}`);
+  if (pairs.length) query.set('env', pairs.join(','));
+  await page.goto(`${base}?${query}`);
+  return {page, lines};
+}
+
+// ---- The scripted session --------------------------------------------------
+{
+  const browser = await launch();
+  const {page, lines} = await open(browser, ['--headless', '--out', '/out']);
+  await page.waitForFunction(() => Module.vemoExitStatus !== undefined, {timeout: 600000, polling: 500});
+  const status = await page.evaluate(() => Module.vemoExitStatus);
+  fs.writeFileSync(path.join(outDir, 'session.log'), lines.join('\n') + '\n');
+  check(status === 0, `the session's demo exits with status 0 (${status})`);
+  for (const name of ['loading_half.png', 'menu.png', 'game.png', 'pause.png', 'sound.wav']) {
+    const data = await page.evaluate((n) => {
+      try {
+        const bytes = FS.readFile('/out/' + n);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+      } catch (e) {
+        return null;
+      }
+    }, name);
+    check(data !== null, `the session wrote ${name}`);
+    if (data !== null) fs.writeFileSync(path.join(outDir, name), Buffer.from(data, 'base64'));
+  }
+  await browser.close();
+}
+
+// The page's canvas as PNG, and whether any pixel differs from the first.
+async function canvasPicture(page, file) {
+  const element = await page.$('#canvas');
+  await element.screenshot({path: file});
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = c.width;
+    copy.height = c.height;
+    const g = copy.getContext('2d');
+    g.drawImage(c, 0, 0);
+    const d = g.getImageData(0, 0, copy.width, copy.height).data;
+    let colours = new Set();
+    for (let i = 0; i < d.length && colours.size < 16; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return colours.size;
+  });
+}
+
+// ---- The page as a player gets it: WebGL 2, then without it ----------------
+for (const [label, flags, executor] of [['WebGL 2', [], 'opengl'], ['no WebGL 2', ['--disable-es3-apis'], 'software']]) {
+  const browser = await launch(flags);
+  const {page, lines} = await open(browser, [], {VEMO_LOG: 'info'});
+  // The loading screen, then the menu: a few seconds of real time.
+  await page.waitForFunction(() => /renderer:/.test(document.getElementById('vemo-log').textContent),
+    {timeout: 120000, polling: 200}).catch(() => {});
+  await new Promise((r) => setTimeout(r, 4000));
+  const colours = await canvasPicture(page, path.join(outDir, `page-${executor}.png`));
+  fs.writeFileSync(path.join(outDir, `page-${executor}.log`), lines.join('\n') + '\n');
+  const renderer = lines.find((l) => /renderer:/.test(l)) || '(no renderer line)';
+  check(renderer.includes(`renderer: ${executor}`), `${label}: the ${executor} executor draws the page (${renderer})`);
+  check(colours > 4, `${label}: the canvas shows a picture (${colours} colours sampled)`);
+  const fallback = lines.filter((l) => /could not start/.test(l));
+  if (executor === 'software') check(fallback.length === 1, `${label}: one console line says why (${fallback[0]})`);
+  else check(fallback.length === 0, `${label}: no fallback line`);
+  check(!lines.some((l) => /pageerror/.test(l)), `${label}: no script errors`);
+  await browser.close();
+}
+
+// ---- A game without its data ----------------------------------------------
+{
+  const browser = await launch();
+  const {page} = await open(browser, ['--assets', '/no/such/folder']);
+  await page.waitForFunction(() => Module.vemoExitStatus !== undefined || Module.vemoAborted, {timeout: 120000, polling: 200}).catch(() => {});
+  const text = await page.evaluate(() => document.getElementById('vemo-log').textContent);
+  check(/\/no\/such\/folder\/vemo\.cfg/.test(text), `a missing data file: the engine's error is on the page (${text.trim().split('\n').pop()})`);
+  await browser.close();
+}
+
+server.close();
+console.log(failures ? `drive: ${failures} failed` : 'drive: all passed');
+process.exit(failures ? 1 : 0);
