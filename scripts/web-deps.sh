@@ -251,34 +251,44 @@ EOF
 }
 
 # --- libpng -----------------------------------------------------------------
+# Compiled straight from its sources with its stock configuration
+# (pnglibconf.h.prebuilt): its configure script costs minutes under emcc.
 build_libpng1.6() {
-  local s b=$BUILD/libpng
+  local s b=$BUILD/libpng f
   s=$(fetch libpng1.6)
   rm -rf "$b" && mkdir -p "$b"
-  (cd "$b" && quiet build.log emconfigure "$s/configure" --prefix="$PREFIX" \
-      --disable-shared --enable-static --disable-tools \
-      CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib")
-  quiet "$b/build.log" emmake make -C "$b" -j"$JOBS" libpng16.la
-  quiet "$b/build.log" emmake make -C "$b" install-libLTLIBRARIES install-pkgincludeHEADERS \
-    install-nodist_pkgincludeHEADERS install-pkgconfigDATA
-  rm -f "$PREFIX/lib/libpng16.la"
-  # What every consumer includes and links: png.h and libpng.pc, with zlib
-  # in Libs (nothing else pulls it in statically).
-  install -m 644 "$PREFIX/include/libpng16/png.h" "$PREFIX/include/libpng16/pngconf.h" \
-    "$PREFIX/include/libpng16/pnglibconf.h" "$PREFIX/include/"
-  sed -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' \
-    "$PREFIX/lib/pkgconfig/libpng16.pc" > "$PREFIX/lib/pkgconfig/libpng.pc"
+  cp "$s/scripts/pnglibconf.h.prebuilt" "$b/pnglibconf.h"
+  for f in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \
+           pngwio pngwrite pngwtran pngwutil; do
+    quiet "$b/build.log" "$CC" $CFLAGS -I"$b" -I"$s" -I"$PREFIX/include" -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libpng16.a"
+  "$AR" rcs "$PREFIX/lib/libpng16.a" "$b"/*.o
+  install -m 644 "$s/png.h" "$s/pngconf.h" "$b/pnglibconf.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/libpng.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libpng
+Description: Loads and saves PNG files
+Version: ${VERSION[libpng1.6]%%-*}
+Libs: -L\${libdir} -lpng16 -lz
+Cflags: -I\${includedir}
+EOF
 }
 
 # --- libjpeg-turbo ----------------------------------------------------------
-# The libjpeg API only (no TurboJPEG, no programs), in portable C.
+# The libjpeg API only (no TurboJPEG, no programs), in portable C. CMake
+# cannot read type sizes from a WebAssembly object: wasm32's are given.
 build_libjpeg-turbo() {
   local s b=$BUILD/libjpeg-turbo
   s=$(fetch libjpeg-turbo)
   rm -rf "$b" && mkdir -p "$b"
   quiet "$b/../libjpeg-turbo.log" emcmake cmake -S "$s" -B "$b" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
   quiet "$b/../libjpeg-turbo.log" cmake --build "$b" -j"$JOBS" --target jpeg-static
   install -m 644 "$b/libjpeg.a" "$PREFIX/lib/"
   install -m 644 "$s/jpeglib.h" "$s/jmorecfg.h" "$s/jerror.h" "$b/jconfig.h" "$PREFIX/include/"

@@ -67,7 +67,13 @@ EM_JS(int, vemo_web_put_pixels, (const std::uint8_t* rgba, int width, int height
     return 1;
 });
 
-EM_JS(int, vemo_web_page_hidden, (), { return document.hidden ? 1 : 0; });
+// Where the canvas' top left corner is in the page's viewport (CSS pixels).
+EM_JS(void, vemo_web_canvas_origin, (double* left, double* top), {
+    var canvas = Module['canvas'] || document.getElementById('canvas');
+    var r = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0};
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+});
 
 struct Web_Window {
     HWND hwnd = nullptr;
@@ -283,8 +289,11 @@ private:
         vemo_web_canvas_size(window_.width, window_.height);
     }
 
-    // The canvas' pixel under a point of the page, as a screen point.
-    POINT to_screen(double css_x, double css_y) {
+    // The canvas' pixel under a point of the page's viewport, as a screen point.
+    POINT to_screen(double client_x, double client_y) {
+        double left = 0, top = 0;
+        vemo_web_canvas_origin(&left, &top);
+        const double css_x = client_x - left, css_y = client_y - top;
         double css_w = 0, css_h = 0;
         emscripten_get_element_css_size("#canvas", &css_w, &css_h);
         int w = 0, h = 0;
@@ -354,8 +363,9 @@ private:
     static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
         Web_Video_Backend* b = static_cast<Web_Video_Backend*>(self);
         Page_Event m{Page_Event::MOVE};
-        m.x = static_cast<int>(e->targetX);
-        m.y = static_cast<int>(e->targetY);
+        // Page coordinates: a release may come from anywhere on the page.
+        m.x = static_cast<int>(e->clientX);
+        m.y = static_cast<int>(e->clientY);
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             b->push(m);
             return true;

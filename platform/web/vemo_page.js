@@ -18,6 +18,7 @@
   if (!page.printErr) page.printErr = function(text) { show(text, /error|fail|exception|cannot|abort/i.test(text)); };
   var onAbort = page.onAbort;
   page.onAbort = function(what) {
+    page.vemoAborted = true;
     show('vemo: the game stopped: ' + what, true);
     if (onAbort) onAbort(what);
   };

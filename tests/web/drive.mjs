@@ -8,9 +8,8 @@
 // - a game whose data is missing shows the engine's error on the page.
 // Prints one "ok" or "FAIL" line per check.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {launch, open, serve} from './serve.mjs';
 
 const [pageDir, outDir] = process.argv.slice(2);
 if (!pageDir || !outDir) {
@@ -24,47 +23,12 @@ const check = (ok, what) => {
   if (!ok) ++failures;
 };
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(pageDir, path.normalize(name));
-  if (!file.startsWith(path.resolve(pageDir)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/index.html`;
-
-const launch = (extra = []) => puppeteer.launch({
-  executablePath: process.env.VEMO_CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-         '--mute-audio', ...extra],
-  protocolTimeout: 600000,
-});
-
-// Opens the page with the game's arguments and environment; returns it and its console lines.
-async function open(browser, args, env = {}) {
-  const page = await browser.newPage();
-  const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
-  const query = new URLSearchParams();
-  if (args.length) query.set('args', args.join(','));
-  const pairs = Object.entries(env).map(([k, v]) => `${k}=${v}`);
-  if (pairs.length) query.set('env', pairs.join(','));
-  await page.goto(`${base}?${query}`);
-  return {page, lines};
-}
+const server = await serve(pageDir);
 
 // ---- The scripted session --------------------------------------------------
 {
   const browser = await launch();
-  const {page, lines} = await open(browser, ['--headless', '--out', '/out']);
+  const {page, lines} = await open(browser, server.base, ['--headless', '--out', '/out']);
   await page.waitForFunction(() => Module.vemoExitStatus !== undefined, {timeout: 600000, polling: 500});
   const status = await page.evaluate(() => Module.vemoExitStatus);
   fs.writeFileSync(path.join(outDir, 'session.log'), lines.join('\n') + '\n');
@@ -107,7 +71,7 @@ async function canvasPicture(page, file) {
 // ---- The page as a player gets it: WebGL 2, then without it ----------------
 for (const [label, flags, executor] of [['WebGL 2', [], 'opengl'], ['no WebGL 2', ['--disable-es3-apis'], 'software']]) {
   const browser = await launch(flags);
-  const {page, lines} = await open(browser, [], {VEMO_LOG: 'info'});
+  const {page, lines} = await open(browser, server.base, [], {VEMO_LOG: 'info'});
   // The loading screen, then the menu: a few seconds of real time.
   await page.waitForFunction(() => /renderer:/.test(document.getElementById('vemo-log').textContent),
     {timeout: 120000, polling: 200}).catch(() => {});
@@ -127,7 +91,7 @@ for (const [label, flags, executor] of [['WebGL 2', [], 'opengl'], ['no WebGL 2'
 // ---- A game without its data ----------------------------------------------
 {
   const browser = await launch();
-  const {page} = await open(browser, ['--assets', '/no/such/folder']);
+  const {page} = await open(browser, server.base, ['--assets', '/no/such/folder']);
   await page.waitForFunction(() => Module.vemoExitStatus !== undefined || Module.vemoAborted, {timeout: 120000, polling: 200}).catch(() => {});
   const text = await page.evaluate(() => document.getElementById('vemo-log').textContent);
   check(/\/no\/such\/folder\/vemo\.cfg/.test(text), `a missing data file: the engine's error is on the page (${text.trim().split('\n').pop()})`);
