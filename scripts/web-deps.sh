@@ -222,6 +222,9 @@ build_libxmp() {
       --disable-shared --enable-static)
   quiet "$s/build.log" emmake make -C "$s" -j"$JOBS"
   quiet "$s/build.log" emmake make -C "$s" install
+  # Under Emscripten xmp.h includes <emscripten.h> inside extern "C", which
+  # C++ cannot take; the visibility branch before it needs no header.
+  sed -i -e 's|^Cflags: \(.*\)|Cflags: \1 -DXMP_SYM_VISIBILITY|' "$PREFIX/lib/pkgconfig/libxmp.pc"
 }
 
 # --- zlib (for libpng) -------------------------------------------------------
