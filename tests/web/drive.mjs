@@ -69,9 +69,16 @@ async function canvasPicture(page, file) {
 }
 
 // ---- The page as a player gets it: WebGL 2, then without it ----------------
-for (const [label, flags, executor] of [['WebGL 2', [], 'opengl'], ['no WebGL 2', ['--disable-es3-apis'], 'software']]) {
-  const browser = await launch(flags);
-  const {page, lines} = await open(browser, server.base, [], {VEMO_LOG: 'info'});
+// A browser without WebGL 2: the canvas refuses the context.
+const withoutWebGL2 = () => {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function(kind, ...rest) {
+    return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+  };
+};
+for (const [label, init, executor] of [['WebGL 2', null, 'opengl'], ['no WebGL 2', withoutWebGL2, 'software']]) {
+  const browser = await launch();
+  const {page, lines} = await open(browser, server.base, [], {VEMO_LOG: 'info'}, init);
   // The loading screen, then the menu: a few seconds of real time.
   await page.waitForFunction(() => /renderer:/.test(document.getElementById('vemo-log').textContent),
     {timeout: 120000, polling: 200}).catch(() => {});

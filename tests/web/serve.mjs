@@ -35,8 +35,9 @@ export function launch(extra = []) {
 }
 
 // Opens the page with the game's arguments and environment; returns it and its console lines.
-export async function open(browser, base, args = [], env = {}) {
+export async function open(browser, base, args = [], env = {}, init = null) {
   const page = await browser.newPage();
+  if (init) await page.evaluateOnNewDocument(init);
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
