@@ -23,7 +23,7 @@ if [ ! -d tests/web/node_modules/puppeteer-core ]; then
   log "installing the test driver's packages (tests/web/package.json)"
   (cd tests/web && npm install --no-audit --no-fund --loglevel=error)
 fi
-VEMO_WEB_TARGETS=vemo_tests scripts/build-web.sh
+scripts/build-web.sh
 # demo_check compares the page's screenshots with the goldens: the Linux build's.
 if [ ! -x build/examples/demo/demo_check ]; then
   log "building demo_check on Linux"
@@ -44,11 +44,18 @@ fail() { failed=$((failed + 1)); log "FAIL $*"; }
 # (the raster queue's and the stream decoder's threads, timed sleeps), and
 # child processes (tests/web/node-filter.txt says which and why).
 filter=$(grep -v '^#' tests/web/node-filter.txt | grep -v '^$' | paste -sd: -)
-log "running vemo_tests.js under Node"
 status=0
-(cd "$web/tests" && timeout 1800 node --no-experimental-fetch --stack-size=8192 vemo_tests.js \
+if ! cmake --build "$web" -j"$(nproc)" --target vemo_tests > "$results/vemo_tests-build.log" 2>&1; then
+  fail "vemo_tests.js does not build (log: $results/vemo_tests-build.log)"
+  grep -m 5 ' error' "$results/vemo_tests-build.log" | sed 's/^/test-web:   /' || true
+  status=1
+fi
+[ $status -eq 0 ] && log "running vemo_tests.js under Node"
+[ $status -eq 0 ] && (cd "$web/tests" && timeout 1800 node --no-experimental-fetch --stack-size=8192 vemo_tests.js \
    "--gtest_filter=-$filter" "--gtest_output=xml:$results/vemo_tests.xml" > "$results/vemo_tests.log" 2>&1) || status=$?
-if [ -f "$results/vemo_tests.xml" ]; then
+if [ $status -ne 0 ] && [ ! -f "$results/vemo_tests.xml" ]; then
+  :
+elif [ -f "$results/vemo_tests.xml" ]; then
   summary=$(grep -m1 -o '<testsuites [^>]*>' "$results/vemo_tests.xml")
   attr() { echo "$summary" | grep -o " $1=\"[0-9]*\"" | grep -o '[0-9]*'; }
   tests=$(attr tests)
