@@ -13,6 +13,16 @@ if [ "${1:-}" = "windows" ]; then
     wine wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libasound2
     fonts-dejavu-core fonts-wqy-zenhei fonts-arabeyes
   )
+# `setup.sh web` installs what the WebAssembly build and its tests in Node and
+# headless Chromium need (scripts/web-deps.sh, scripts/test-web.sh); nodejs
+# and npm may come from elsewhere, so only missing commands are installed.
+elif [ "${1:-}" = "web" ]; then
+  PACKAGES=(
+    emscripten chromium libgl-dev
+    dpkg-dev xz-utils bzip2 cmake make pkg-config libstb-dev
+  )
+  command -v node > /dev/null || PACKAGES+=(nodejs)
+  command -v npm > /dev/null || PACKAGES+=(npm)
 else
   PACKAGES=(
     build-essential cmake pkg-config

@@ -45,6 +45,10 @@ std::string find_assets(const demo::Options& options, const char* argv0) {
 bool display_available() {
 #if defined(_WIN32)
     return true;  // Windows always has a desktop
+#elif defined(__EMSCRIPTEN__)
+    // A page always has its canvas; the session runs when asked for (--headless).
+    const char* video = std::getenv("VEMO_VIDEO");
+    return !video || std::string(video) != "headless";
 #else
     const char* video = std::getenv("VEMO_VIDEO");
     if (video && std::string(video) == "headless") return false;

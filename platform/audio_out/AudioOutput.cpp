@@ -8,6 +8,8 @@
 #include "audio_null/NullAudioOutput.h"
 #if defined(_WIN32)
 #include "audio_waveout/WaveOutAudioOutput.h"
+#elif defined(__EMSCRIPTEN__)
+#include "audio_web/WebAudioOutput.h"
 #else
 #include "audio_sdl/SdlAudioOutput.h"
 #endif
@@ -56,6 +58,8 @@ void open_output(Audio_State& s) {
         std::string error;
 #if defined(_WIN32)
         s.output = open_waveout_audio_output(rate, error);
+#elif defined(__EMSCRIPTEN__)
+        s.output = open_web_audio_output(rate, error);
 #else
         s.output = open_sdl_audio_output(rate, error);
 #endif
@@ -63,6 +67,10 @@ void open_output(Audio_State& s) {
             std::fprintf(stderr, "vemo: no audio device (%s); sound goes to the null output\n", error.c_str());
         }
     }
+#if defined(__EMSCRIPTEN__)
+    // A page has no threads: its null output leaves the mixer unpulled.
+    if (!s.output) s.output = open_web_silent_audio_output();
+#endif
     if (!s.output) s.output = open_null_audio_output(rate);
 }
 

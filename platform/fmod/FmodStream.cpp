@@ -8,6 +8,12 @@
 #include <string>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/eventloop.h>
+// A page without threads: the passes run on the page's timer, between frames.
+#define VEMO_STREAM_TIMER 1
+#endif
+
 namespace vemo_platform {
 
 std::uint32_t Stream_Source::length() const {
@@ -124,10 +130,38 @@ void run(Streamer& s) {
     }
 }
 
+#if VEMO_STREAM_TIMER
+long timer = 0;
+
+void timer_pass(void*) {
+    Streamer& s = streamer();
+    s.feeds.erase(std::remove_if(s.feeds.begin(), s.feeds.end(), [](const auto& f) { return f->closed(); }),
+                  s.feeds.end());
+    const std::vector<std::shared_ptr<Stream_Feed>> work = s.feeds;
+    for (const auto& feed : work) {
+        try {
+            feed->fill();
+        } catch (const std::exception&) {
+            feed->close();
+        }
+    }
+    ++s.passes;
+}
+#endif
+
 }  // namespace
 
 void stream_start(std::shared_ptr<Stream_Feed> feed) {
     Streamer& s = streamer();
+#if VEMO_STREAM_TIMER
+    s.feeds.push_back(std::move(feed));
+    if (!s.running) {
+        s.running = true;
+        timer = emscripten_set_interval(timer_pass, 5, nullptr);
+    }
+    timer_pass(nullptr);
+    return;
+#endif
     std::lock_guard<std::mutex> guard(s.lock);
     s.feeds.push_back(std::move(feed));
     if (!s.running) {
@@ -141,6 +175,12 @@ void stream_start(std::shared_ptr<Stream_Feed> feed) {
 
 void stream_shutdown() {
     Streamer& s = streamer();
+#if VEMO_STREAM_TIMER
+    if (s.running) emscripten_clear_interval(timer);
+    s.feeds.clear();
+    s.running = false;
+    return;
+#endif
     {
         std::lock_guard<std::mutex> guard(s.lock);
         if (!s.running) return;
@@ -157,6 +197,10 @@ void stream_shutdown() {
 
 void stream_wait_filled() {
     Streamer& s = streamer();
+#if VEMO_STREAM_TIMER
+    if (s.running) timer_pass(nullptr);
+    return;
+#endif
     std::unique_lock<std::mutex> guard(s.lock);
     if (!s.running) return;
     // The pass under way may have looked at a ring before it was drained; the next one starts after this call.

@@ -61,6 +61,8 @@ public:
 // Null when no display can be opened (after one line on stderr saying why).
 Video_Backend* create_sdl_video_backend();
 Video_Backend* create_headless_video_backend();
+// The page's canvas (Emscripten builds only).
+Video_Backend* create_web_video_backend();
 
 namespace backend {
 

@@ -20,11 +20,19 @@ Video_Backend* choose_backend() {
     const char* env = std::getenv("VEMO_VIDEO");
     std::string wanted = env ? env : "";
     if (wanted == "headless") return create_headless_video_backend();
+#if defined(__EMSCRIPTEN__)
+    // In a page the canvas is the window.
+    if (!wanted.empty() && wanted != "web") {
+        std::fprintf(stderr, "vemo: unknown VEMO_VIDEO value \"%s\"; using web\n", wanted.c_str());
+    }
+    return create_web_video_backend();
+#else
     if (!wanted.empty() && wanted != "sdl") {
         std::fprintf(stderr, "vemo: unknown VEMO_VIDEO value \"%s\"; trying sdl\n", wanted.c_str());
     }
     if (Video_Backend* b = create_sdl_video_backend()) return b;
     return create_headless_video_backend();
+#endif
 }
 
 }  // namespace

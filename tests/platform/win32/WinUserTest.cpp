@@ -486,6 +486,8 @@ TEST_F(WinUserTest, DesktopMetricsCursorsAndFrames) {
     EXPECT_TRUE(backend::is_full_screen(hwnd));
 }
 
+// Both run in a child process: none where there is no fork (the web).
+#if defined(GTEST_HAS_DEATH_TEST)
 // The backend choice runs in a fresh process, where no backend exists yet.
 struct No_Display_Case {
     const char* name;
@@ -566,5 +568,6 @@ TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlVideoBackendTest, ::testing::Values("dummy", "offscreen"));
+#endif  // GTEST_HAS_DEATH_TEST
 
 #endif  // !_WIN32

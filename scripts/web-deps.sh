@@ -1,0 +1,345 @@
+#!/usr/bin/env bash
+# Builds vemo's third-party libraries for the web (WebAssembly) with Debian's
+# Emscripten, from Debian's own source packages (with Debian's patches
+# applied), as scripts/mingw-deps.sh does for Windows.
+# Everything lives in ${VEMO_WEB_CACHE:-$HOME/.cache/vemo-web}; the static
+# libraries go to $CACHE/prefix, which cmake/emscripten.cmake reads.
+# A stamp per library holds its Debian version, so later runs skip it.
+set -euo pipefail
+shopt -s inherit_errexit
+
+CACHE=${VEMO_WEB_CACHE:-$HOME/.cache/vemo-web}
+PREFIX=$CACHE/prefix
+SRC=$CACHE/src
+BUILD=$CACHE/build
+STAMPS=$CACHE/stamps
+
+# Debian's Emscripten finds its acorn module only through NODE_PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# configure runs its test programs under Node, whose fetch cannot read a
+# .wasm from a path; without it Emscripten's loader reads the file.
+export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
+export CC=emcc CXX=em++ AR=emar RANLIB=emranlib
+export CFLAGS="-O2" CXXFLAGS="-O2"
+# Any pkg-config a configure script runs sees only the WebAssembly libraries.
+export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_PATH=""
+JOBS=$(nproc)
+NICE=(nice -n 5)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+log() { echo "web-deps: $*"; }
+
+# --- host packages ----------------------------------------------------------
+# The one list of packages lives in scripts/setup.sh.
+"$(dirname "${BASH_SOURCE[0]}")/setup.sh" web
+updated=0
+
+# --- Debian source repositories ---------------------------------------------
+# The same archives as the binary entries, in a file of our own so that
+# debian.sources stays untouched.
+SRC_LIST=/etc/apt/sources.list.d/vemo-deb-src.sources
+if ! grep -qsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list \
+     /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
+  log "enabling Debian source repositories in $SRC_LIST"
+  sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    $SUDO tee "$SRC_LIST" > /dev/null
+  $SUDO apt-get update -q
+  updated=1
+fi
+
+# Newest version of a source package the archive offers.
+src_version() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null |
+    sed -n 's/^Version: //p' | sort -V | tail -n 1
+}
+# ogg before Tremor, zlib before libpng
+LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp zlib libpng1.6 libjpeg-turbo googletest)
+declare -A VERSION
+for pkg in "${LIBS[@]}"; do
+  VERSION[$pkg]=$(src_version "$pkg")
+  if [ -z "${VERSION[$pkg]}" ] && [ $updated -eq 0 ]; then
+    # deb-src entries exist but their lists were never fetched.
+    $SUDO apt-get update -q
+    updated=1
+    VERSION[$pkg]=$(src_version "$pkg")
+  fi
+  if [ -z "${VERSION[$pkg]}" ]; then
+    echo "web-deps: no source package $pkg in the apt sources" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig" "$SRC" "$BUILD" "$STAMPS"
+
+# Packages whose Debian changes do not touch this build, so their orig
+# tarball alone will do if the mirror lacks the Debian tarball.
+declare -A ORIG_ONLY_OK=(
+  [libvorbisidec]="its one Debian patch only limits ARM assembly to armel"
+)
+
+# Unpacks source package $1 with Debian's patches applied into $SRC/$1/tree and
+# prints that path. Does what `apt-get source` does, but copes with a mirror
+# that lacks some file of the package (apt checks each file it does fetch
+# against the archive's index): the newest version first, then older ones the
+# archive still lists (a security update whose files the mirror lacks).
+fetch() {
+  local pkg=$1 dir=$SRC/$1 version dsc f absent
+  for version in $(apt-cache showsrc --only-source "$pkg" 2>/dev/null |
+                   sed -n 's/^Version: //p' | sort -V -r -u); do
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source -q --download-only --only-source \
+        "$pkg=$version" > apt-source.log 2>&1) || true
+    absent=()
+    dsc=$(find "$dir" -maxdepth 1 -name '*.dsc' | head -n 1)
+    if [ -z "$dsc" ]; then
+      log "  ($pkg $version: no .dsc from the mirror)" >&2
+      continue
+    fi
+    for f in $(awk '/^Files:/ {on = 1; next} on && /^ / {print $3} on && !/^ / {on = 0}' "$dsc"); do
+      [ -e "$dir/$f" ] || absent+=("$f")
+    done
+    if [ ${#absent[@]} -eq 0 ]; then
+      dpkg-source -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
+    elif ! printf '%s\n' "${absent[@]}" | grep -qv '\.asc$'; then
+      # Only upstream signatures are missing; --no-check skips the file checks.
+      log "  (mirror lacks ${absent[*]}; unpacking without it)" >&2
+      dpkg-source --no-check -x "$dsc" "$dir/tree" > "$dir/unpack.log" 2>&1
+    elif [ -n "${ORIG_ONLY_OK[$pkg]:-}" ] && [ ${#absent[@]} -eq 1 ] &&
+         [[ ${absent[0]} == *.debian.tar.* ]]; then
+      log "  (mirror lacks ${absent[0]}; ${ORIG_ONLY_OK[$pkg]}: using the orig tarball)" >&2
+      mkdir -p "$dir/tree"
+      tar -xf "$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)" \
+        -C "$dir/tree" --strip-components=1
+    else
+      log "  ($pkg $version: mirror lacks ${absent[*]})" >&2
+      continue
+    fi
+    [ "$version" = "${VERSION[$pkg]}" ] || log "  (built from $pkg $version)" >&2
+    echo "$dir/tree"
+    return 0
+  done
+  cat "$dir/apt-source.log" >&2
+  echo "web-deps: cannot get the sources of $pkg" >&2
+  return 1
+}
+
+# Runs a build step quietly, showing its log only if it fails.
+quiet() {
+  local logfile=$1; shift
+  if ! "${NICE[@]}" "$@" >> "$logfile" 2>&1; then
+    tail -n 40 "$logfile" >&2
+    echo "web-deps: failed: $* (log: $logfile)" >&2
+    return 1
+  fi
+}
+
+# --- tinyxml ----------------------------------------------------------------
+# As debian/rules builds it: the same three objects, -DTIXML_USE_STL, and only
+# tinyxml.h installed (Debian's patch defines TIXML_USE_STL in it too, so a
+# consumer gets the same class layout without any flag).
+build_tinyxml() {
+  local s b=$BUILD/tinyxml f
+  s=$(fetch tinyxml)
+  rm -rf "$b" && mkdir -p "$b"
+  for f in tinyxml tinyxmlparser tinyxmlerror; do
+    quiet "$b/build.log" "$CXX" $CXXFLAGS -DTIXML_USE_STL -c "$s/$f.cpp" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libtinyxml.a"
+  "$AR" rcs "$PREFIX/lib/libtinyxml.a" "$b"/*.o
+  install -m 644 "$s/tinyxml.h" "$PREFIX/include/"
+  sed -e "s|^prefix=.*|prefix=$PREFIX|" -e 's|/lib/${DEB_HOST_MULTIARCH}|/lib|' \
+      -e "s|\${DEB_VERSION_UPSTREAM}|${VERSION[tinyxml]%%-*}|" \
+      "$s/debian/tinyxml.pc.in" > "$PREFIX/lib/pkgconfig/tinyxml.pc"
+}
+
+# --- libogg -----------------------------------------------------------------
+build_libogg() {
+  local s b=$BUILD/libogg
+  s=$(fetch libogg)
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && quiet build.log emconfigure "$s/configure" --prefix="$PREFIX" \
+      --disable-shared --enable-static)
+  quiet "$b/build.log" emmake make -C "$b" -j"$JOBS"
+  quiet "$b/build.log" emmake make -C "$b" install
+  rm -f "$PREFIX/lib/libogg.la"
+}
+
+# --- Tremor (libvorbisidec) -------------------------------------------------
+# Compiled straight from its sources with the flags its configure picks for
+# x86 gcc: the package ships only configure.in, no generated configure.
+build_libvorbisidec() {
+  local s b=$BUILD/libvorbisidec f
+  s=$(fetch libvorbisidec)
+  rm -rf "$b" && mkdir -p "$b"
+  for f in mdct block window synthesis info floor1 floor0 vorbisfile \
+           res012 mapping0 registry codebook sharedbook; do
+    quiet "$b/build.log" "$CC" $CFLAGS -Wall -fsigned-char -D_REENTRANT -DUSE_MEMORY_H \
+      -I"$s" -I"$PREFIX/include" -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libvorbisidec.a"
+  "$AR" rcs "$PREFIX/lib/libvorbisidec.a" "$b"/*.o
+  mkdir -p "$PREFIX/include/tremor"
+  install -m 644 "$s/ivorbiscodec.h" "$s/ivorbisfile.h" "$s/config_types.h" \
+    "$PREFIX/include/tremor/"
+  # Requires instead of Requires.private: with static libraries only, every
+  # consumer has to link libogg as well.
+  sed -e "s|@prefix@|$PREFIX|" -e 's|@exec_prefix@|${prefix}|' \
+      -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
+      -e "s|@VERSION@|${VERSION[libvorbisidec]%%+*}|" -e 's|^Requires.private:|Requires:|' \
+      "$s/vorbisidec.pc.in" > "$PREFIX/lib/pkgconfig/vorbisidec.pc"
+}
+
+# --- mpg123 (libmpg123 only) ------------------------------------------------
+# Only the library and its header/pkg-config targets are made; the output
+# modules stay off (this release has no switch to skip the players).
+build_mpg123() {
+  local s b=$BUILD/mpg123
+  s=$(fetch mpg123)
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && quiet build.log emconfigure "$s/configure" --prefix="$PREFIX" \
+      --disable-shared --enable-static --with-cpu=generic_fpu \
+      --disable-modules --with-audio=dummy --with-default-audio=dummy \
+      --disable-network)
+  quiet "$b/build.log" emmake make -C "$b" -j"$JOBS" src/libmpg123/libmpg123.la libmpg123.pc
+  install -m 644 "$b/src/libmpg123/.libs/libmpg123.a" "$PREFIX/lib/"
+  install -m 644 "$b/src/libmpg123/mpg123.h" "$s/src/libmpg123/fmt123.h" "$PREFIX/include/"
+  # Private libraries moved into Libs: nothing else pulls them in statically.
+  sed -e 's|^Libs: \(.*\)|Libs: \1 @PRIVATE@|' "$b/libmpg123.pc" |
+    sed -e "s|@PRIVATE@|$(sed -n 's/^Libs.private: //p' "$b/libmpg123.pc")|" \
+        -e '/^Libs.private:/d' > "$PREFIX/lib/pkgconfig/libmpg123.pc"
+}
+
+# --- libxmp -----------------------------------------------------------------
+# Its hand-written Makefile builds only in the source tree.
+build_libxmp() {
+  local s
+  s=$(fetch libxmp)
+  (cd "$s" && quiet build.log emconfigure ./configure --prefix="$PREFIX" \
+      --disable-shared --enable-static)
+  quiet "$s/build.log" emmake make -C "$s" -j"$JOBS"
+  quiet "$s/build.log" emmake make -C "$s" install
+  # Under Emscripten xmp.h includes <emscripten.h> inside extern "C", which
+  # C++ cannot take; the visibility branch before it needs no header.
+  sed -i -e 's|^Cflags: \(.*\)|Cflags: \1 -DXMP_SYM_VISIBILITY|' "$PREFIX/lib/pkgconfig/libxmp.pc"
+}
+
+# --- zlib (for libpng) -------------------------------------------------------
+# Compiled straight from its sources, as Tremor is.
+build_zlib() {
+  local s b=$BUILD/zlib f
+  s=$(fetch zlib)
+  rm -rf "$b" && mkdir -p "$b"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+           inftrees trees uncompr zutil; do
+    quiet "$b/build.log" "$CC" $CFLAGS -D_LARGEFILE64_SOURCE=1 -DHAVE_UNISTD_H -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libz.a"
+  "$AR" rcs "$PREFIX/lib/libz.a" "$b"/*.o
+  install -m 644 "$s/zlib.h" "$s/zconf.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: zlib
+Description: zlib compression library
+Version: ${VERSION[zlib]%%-*}
+Libs: -L\${libdir} -lz
+Cflags: -I\${includedir}
+EOF
+}
+
+# --- libpng -----------------------------------------------------------------
+# Compiled straight from its sources with its stock configuration
+# (pnglibconf.h.prebuilt): its configure script costs minutes under emcc.
+build_libpng1.6() {
+  local s b=$BUILD/libpng f
+  s=$(fetch libpng1.6)
+  rm -rf "$b" && mkdir -p "$b"
+  cp "$s/scripts/pnglibconf.h.prebuilt" "$b/pnglibconf.h"
+  for f in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \
+           pngwio pngwrite pngwtran pngwutil; do
+    quiet "$b/build.log" "$CC" $CFLAGS -I"$b" -I"$s" -I"$PREFIX/include" -c "$s/$f.c" -o "$b/$f.o"
+  done
+  rm -f "$PREFIX/lib/libpng16.a"
+  "$AR" rcs "$PREFIX/lib/libpng16.a" "$b"/*.o
+  install -m 644 "$s/png.h" "$s/pngconf.h" "$b/pnglibconf.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/libpng.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libpng
+Description: Loads and saves PNG files
+Version: ${VERSION[libpng1.6]%%-*}
+Libs: -L\${libdir} -lpng16 -lz
+Cflags: -I\${includedir}
+EOF
+}
+
+# --- libjpeg-turbo ----------------------------------------------------------
+# The libjpeg API only (no TurboJPEG, no programs), in portable C. CMake
+# cannot read type sizes from a WebAssembly object: wasm32's are given.
+build_libjpeg-turbo() {
+  local s b=$BUILD/libjpeg-turbo
+  s=$(fetch libjpeg-turbo)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/../libjpeg-turbo.log" emcmake cmake -S "$s" -B "$b" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+  quiet "$b/../libjpeg-turbo.log" cmake --build "$b" -j"$JOBS" --target jpeg-static
+  install -m 644 "$b/libjpeg.a" "$PREFIX/lib/"
+  install -m 644 "$s/jpeglib.h" "$s/jmorecfg.h" "$s/jerror.h" "$b/jconfig.h" "$PREFIX/include/"
+  cat > "$PREFIX/lib/pkgconfig/libjpeg.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libjpeg
+Description: libjpeg-turbo's libjpeg API
+Version: ${VERSION[libjpeg-turbo]%%-*}
+Libs: -L\${libdir} -ljpeg
+Cflags: -I\${includedir}
+EOF
+}
+
+# --- GoogleTest + GoogleMock ------------------------------------------------
+build_googletest() {
+  local s b=$BUILD/googletest
+  s=$(fetch googletest)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/../googletest.log" emcmake cmake -S "$s" -B "$b" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON \
+    -DCMAKE_CXX_FLAGS=-fexceptions
+  quiet "$b/../googletest.log" cmake --build "$b" -j"$JOBS"
+  quiet "$b/../googletest.log" cmake --install "$b"
+}
+
+for pkg in "${LIBS[@]}"; do
+  if [ "$(cat "$STAMPS/$pkg" 2>/dev/null)" = "${VERSION[$pkg]}" ]; then
+    log "$pkg ${VERSION[$pkg]} up to date"
+    continue
+  fi
+  log "building $pkg ${VERSION[$pkg]} ..."
+  "build_$pkg"
+  echo "${VERSION[$pkg]}" > "$STAMPS/$pkg"
+done
+
+# stb is header-only (libstb-dev): this lets pkg_check_modules(stb) resolve
+# from the prefix.
+cat > "$PREFIX/lib/pkgconfig/stb.pc" <<EOF
+includedir=/usr/include/stb
+
+Name: stb
+Description: single-file public domain libraries (headers only)
+Version: 0.0
+Cflags: -I\${includedir}
+EOF
+
+echo "$PREFIX"
