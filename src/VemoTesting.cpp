@@ -150,9 +150,16 @@ void press_key(Render_Window* window, Key_Code key, bool down) {
         SendInput(1, &in, sizeof in);
         return;
     }
+    // Alt and the keys pressed while it is held are system keys, as Windows
+    // sends them: Alt+Enter and Alt+F4 reach the window procedure so.
+    static bool alt_held = false;
+    const bool system_key = alt_held || vkey == VK_MENU;
+    if (vkey == VK_MENU) alt_held = down;
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(vkey), MAPVK_VK_TO_VSC);
-    const LPARAM lparam = static_cast<LPARAM>(1u | (scan << 16) | (down ? 0u : 0xC0000000u));
-    PostMessageA(hwnd, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vkey), lparam);
+    const LPARAM lparam = static_cast<LPARAM>(1u | (scan << 16) | (system_key ? 0x20000000u : 0u) |
+                                              (down ? 0u : 0xC0000000u));
+    const UINT message = system_key ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    PostMessageA(hwnd, message, static_cast<WPARAM>(vkey), lparam);
 #else
     // As a program posts it: its characters come from TranslateMessage on every backend.
     input::send_key(hwnd, vkey, down, false, false);

@@ -26,6 +26,21 @@ bool extract(const std::string& text, T& out) {
     stream >> out;
     return !(stream.fail() || stream.bad());
 }
+
+#if defined(_LIBCPP_VERSION)
+// libc++ takes hexadecimal letters into a float's text ("-0.25px" whole) and
+// then fails; read the leading decimal number as libstdc++ does.
+template <>
+bool extract<float>(const std::string& text, float& out) {
+    std::size_t end = text.find_first_not_of(" \t\n\v\f\r");
+    if (end == std::string::npos) end = text.size();
+    end = text.find_first_not_of("0123456789+-.eE", end);
+    std::istringstream stream(text.substr(0, end));
+    stream.imbue(std::locale::classic());
+    stream >> out;
+    return !(stream.fail() || stream.bad());
+}
+#endif
 }  // namespace
 
 Xml_Attributes::~Xml_Attributes() = default;

@@ -1,6 +1,7 @@
 #include "win32/WinBase.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -150,9 +151,21 @@ BOOL MoveFileExA(LPCSTR existing_file, LPCSTR new_file, DWORD flags) {
     if (flags & MOVEFILE_REPLACE_EXISTING) {
         result = std::rename(existing_file, new_file);
     } else {
+#if defined(__EMSCRIPTEN__)
+        // The page's file system has no hard links; one thread, so nothing
+        // can make the target between the look and the rename.
+        struct stat target;
+        if (::stat(new_file, &target) == 0) {
+            errno = EEXIST;
+            result = -1;
+        } else {
+            result = std::rename(existing_file, new_file);
+        }
+#else
         // A hard link fails when the target exists, so nothing is ever replaced.
         result = ::link(existing_file, new_file);
         if (result == 0) ::unlink(existing_file);
+#endif
     }
     if (result != 0) {
         last_error = errno == EEXIST ? ERROR_ALREADY_EXISTS

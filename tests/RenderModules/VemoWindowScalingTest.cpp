@@ -360,8 +360,6 @@ TEST_F(WindowScalingTest, BorderlessFullScreenHundredTimesKeepsEveryResourceAndM
     open();
     Recorder recorder;
     Window_Event_Utilities::add_event_listener(&recorder);
-    RECT before;
-    GetWindowRect(hwnd_, &before);
     const std::string dir = vemo_test::scratch_dir().string();
     const std::uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     ASSERT_TRUE(stbi_write_png((dir + "/t.png").c_str(), 2, 2, 4, texels, 8));
@@ -375,6 +373,11 @@ TEST_F(WindowScalingTest, BorderlessFullScreenHundredTimesKeepsEveryResourceAndM
         window_->toggle_borderless_fullscreen();
         draw();
     }
+    // Measured after the first round trip: Windows holds a window it sizes to
+    // the minimum tracking size, which this small game's captioned window was
+    // created below.
+    RECT before;
+    GetWindowRect(hwnd_, &before);
     const long start = resident_kb();
     for (int i = 0; i < 100; ++i) {
         window_->toggle_borderless_fullscreen();
