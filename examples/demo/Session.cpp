@@ -75,8 +75,14 @@ void Session::inject(const Script_Event& e) {
 bool Session::frame_started(const Frame_Event&) {
     // What the player does during this frame reaches the game through the
     // window's messages, which the frame loop pumps before the next frame.
-    // Every run starts with the pointer where a fresh headless desktop has it.
-    if (frame_ == 0) testing::move_pointer_on_desktop(0, 0);
+    // Every run starts with the pointer at the window's top-left corner, where
+    // a fresh headless desktop has it. A centred window (Windows) may have had
+    // the pointer over it when it appeared, and a pointer warped outside it
+    // tells the window nothing: place it in the window.
+    if (frame_ == 0) {
+        testing::move_pointer_on_desktop(0, 0);
+        testing::move_pointer(window_, 0, 0);
+    }
     draw_calls_at_start_ = harness::gpu_draw_calls(Root::singleton()->render_system()->device());
     const std::vector<Script_Event>& events = script_.events();
     for (; next_event_ < events.size() && events[next_event_].frame <= frame_; ++next_event_)
