@@ -55,8 +55,8 @@ src_version() {
   apt-cache showsrc --only-source "$1" 2>/dev/null |
     sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
-# ogg before Tremor, zlib before libpng
-LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp zlib libpng1.6 libjpeg-turbo googletest)
+# ogg before Tremor, zlib before libpng and FreeType
+LIBS=(tinyxml libogg libvorbisidec mpg123 libxmp zlib libpng1.6 libjpeg-turbo googletest freetype harfbuzz)
 declare -A VERSION
 for pkg in "${LIBS[@]}"; do
   VERSION[$pkg]=$(src_version "$pkg")
@@ -320,6 +320,50 @@ build_googletest() {
   quiet "$b/../googletest.log" cmake --build "$b" -j"$JOBS"
   quiet "$b/../googletest.log" cmake --install "$b"
 }
+
+# --- FreeType ---------------------------------------------------------------
+# Outlines and rasterising for outline fonts, with the zlib above and none of
+# its other libraries.
+build_freetype() {
+  local s b=$BUILD/freetype
+  s=$(fetch freetype)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/../freetype.log" emcmake cmake -S "$s" -B "$b" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$PREFIX" -DZLIB_INCLUDE_DIR="$PREFIX/include" \
+    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  quiet "$b/../freetype.log" cmake --build "$b" -j"$JOBS"
+  quiet "$b/../freetype.log" cmake --install "$b"
+  # zlib in Libs: nothing else pulls it in after FreeType statically.
+  sed -i -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' "$PREFIX/lib/pkgconfig/freetype2.pc"
+}
+
+# --- HarfBuzz ---------------------------------------------------------------
+# The one-file build of its sources, with its own OpenType functions.
+build_harfbuzz() {
+  local s b=$BUILD/harfbuzz
+  s=$(fetch harfbuzz)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/build.log" "$CXX" $CXXFLAGS -std=c++11 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+    -I"$s/src" -c "$s/src/harfbuzz.cc" -o "$b/harfbuzz.o"
+  rm -f "$PREFIX/lib/libharfbuzz.a"
+  "$AR" rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
+  mkdir -p "$PREFIX/include/harfbuzz"
+  install -m 644 "$s"/src/hb.h "$s"/src/hb-*.h "$PREFIX/include/harfbuzz/"
+  cat > "$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: harfbuzz
+Description: HarfBuzz text shaping library
+Version: ${VERSION[harfbuzz]%%+*}
+Libs: -L\${libdir} -lharfbuzz
+Cflags: -I\${includedir}/harfbuzz
+EOF
+}
+
 
 for pkg in "${LIBS[@]}"; do
   if [ "$(cat "$STAMPS/$pkg" 2>/dev/null)" = "${VERSION[$pkg]}" ]; then
