@@ -355,8 +355,8 @@ TEST_F(Input_Test, MappingsFilesAreReadOrRefused) {
                "03000000aabb0000ccdd000000000000,Vemo Test Pad,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,"
                "platform:Linux,\n";
     }
-#if defined(_WIN32)
-    EXPECT_EQ(input.add_gamepad_mappings(file.string()), 0);  // XInput's layout is fixed
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    EXPECT_EQ(input.add_gamepad_mappings(file.string()), 0);  // XInput's and the page's layouts are fixed
 #else
     EXPECT_EQ(input.add_gamepad_mappings(file.string()), 1);
 #endif

@@ -47,6 +47,8 @@ Pad_Backend* real_backend() {
 #if defined(_WIN32)
         static const char* const dlls[] = {"xinput1_4.dll", "xinput9_1_0.dll", nullptr};
         s.backend.reset(create_xinput_pads(dlls));
+#elif defined(__EMSCRIPTEN__)
+        // The page's pads are not read yet: scripted pads only.
 #else
         // SDL's pads come with SDL's window; the headless desktop has scripted pads only.
         if (backend::in_use("sdl")) s.backend.reset(create_sdl_pads());
@@ -116,7 +118,7 @@ bool rumble(int pad, float low, float high, std::uint32_t milliseconds) {
 }
 
 int add_mappings(const char* text, std::size_t size) {
-#if defined(_WIN32)
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     Pad_Backend* b = real_backend();
     return b ? b->add_mappings(text, size) : 0;
 #else
