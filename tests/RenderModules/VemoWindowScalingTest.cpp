@@ -399,6 +399,9 @@ TEST_F(WindowScalingTest, BorderlessFullScreenHundredTimesKeepsEveryResourceAndM
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine: the leak checker counts instead.
     const bool measurable = false;
+#elif defined(__EMSCRIPTEN__)
+    // Under Node the figure is Node's own heap, and a page's memory only grows.
+    const bool measurable = false;
 #else
     const bool measurable = start > 0 && end > 0;
 #endif

@@ -33,7 +33,7 @@ const server = await serve(pageDir);
   const status = await page.evaluate(() => Module.vemoExitStatus);
   fs.writeFileSync(path.join(outDir, 'session.log'), lines.join('\n') + '\n');
   check(status === 0, `the session's demo exits with status 0 (${status})`);
-  for (const name of ['loading_half.png', 'menu.png', 'game.png', 'pause.png', 'sound.wav']) {
+  for (const name of ['loading_half.png', 'menu.png', 'game.png', 'pause.png', 'pad.png', 'sound.wav']) {
     const data = await page.evaluate((n) => {
       try {
         const bytes = FS.readFile('/out/' + n);
