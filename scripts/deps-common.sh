@@ -1,6 +1,7 @@
 # The part scripts/mingw-deps.sh and scripts/web-deps.sh share: host packages,
 # Debian's source repositories, each library's Debian version, fetching its
-# sources with Debian's patches, and quiet build steps. Sourced, not run: the
+# sources with Debian's patches, quiet build steps, and HarfBuzz (its one-file
+# build is the same for every compiler). Sourced, not run: the
 # caller sets DEPS_NAME (its name in messages), DEPS_SETUP (its setup.sh mode),
 # CACHE, PREFIX, SRC, BUILD and STAMPS.
 
@@ -113,4 +114,30 @@ quiet() {
     echo "$DEPS_NAME: failed: $* (log: $logfile)" >&2
     return 1
   fi
+}
+
+# --- HarfBuzz ---------------------------------------------------------------
+# Shaping with its own OpenType functions (the engine hands FreeType's glyphs
+# over by index): the one-file build of its sources, no optional libraries.
+build_harfbuzz() {
+  local s b=$BUILD/harfbuzz
+  s=$(fetch harfbuzz)
+  rm -rf "$b" && mkdir -p "$b"
+  quiet "$b/build.log" "$CXX" $CXXFLAGS -std=c++11 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+    -I"$s/src" -c "$s/src/harfbuzz.cc" -o "$b/harfbuzz.o"
+  rm -f "$PREFIX/lib/libharfbuzz.a"
+  "$AR" rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
+  mkdir -p "$PREFIX/include/harfbuzz"
+  install -m 644 "$s"/src/hb.h "$s"/src/hb-*.h "$PREFIX/include/harfbuzz/"
+  cat > "$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: harfbuzz
+Description: HarfBuzz text shaping library
+Version: ${VERSION[harfbuzz]%%+*}
+Libs: -L\${libdir} -lharfbuzz
+Cflags: -I\${includedir}/harfbuzz
+EOF
 }

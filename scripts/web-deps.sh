@@ -232,32 +232,6 @@ build_freetype() {
   sed -i -e 's|^Libs: \(.*\)|Libs: \1 -lz|' -e '/^Requires.private:/d' "$PREFIX/lib/pkgconfig/freetype2.pc"
 }
 
-# --- HarfBuzz ---------------------------------------------------------------
-# The one-file build of its sources, with its own OpenType functions.
-build_harfbuzz() {
-  local s b=$BUILD/harfbuzz
-  s=$(fetch harfbuzz)
-  rm -rf "$b" && mkdir -p "$b"
-  quiet "$b/build.log" "$CXX" $CXXFLAGS -std=c++11 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
-    -I"$s/src" -c "$s/src/harfbuzz.cc" -o "$b/harfbuzz.o"
-  rm -f "$PREFIX/lib/libharfbuzz.a"
-  "$AR" rcs "$PREFIX/lib/libharfbuzz.a" "$b/harfbuzz.o"
-  mkdir -p "$PREFIX/include/harfbuzz"
-  install -m 644 "$s"/src/hb.h "$s"/src/hb-*.h "$PREFIX/include/harfbuzz/"
-  cat > "$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: harfbuzz
-Description: HarfBuzz text shaping library
-Version: ${VERSION[harfbuzz]%%+*}
-Libs: -L\${libdir} -lharfbuzz
-Cflags: -I\${includedir}/harfbuzz
-EOF
-}
-
-
 for pkg in "${LIBS[@]}"; do
   if [ "$(cat "$STAMPS/$pkg" 2>/dev/null)" = "${VERSION[$pkg]}" ]; then
     log "$pkg ${VERSION[$pkg]} up to date"
