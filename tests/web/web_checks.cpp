@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -114,10 +115,7 @@ int folders() {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* mode = argc > 1 ? argv[1] : "";
+int run(const char* mode) {
     try {
         if (std::strcmp(mode, "pads") == 0 || std::strcmp(mode, "frames") == 0) return run_game(mode);
         if (std::strcmp(mode, "sleep") == 0) return sleep_loop();
@@ -129,3 +127,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "web_checks: say pads, frames, sleep or folders\n");
     return 2;
 }
+
+}  // namespace
+
+// A main that waited for the browser returns to nobody: exit hands the page
+// the status.
+int main(int argc, char** argv) { std::exit(run(argc > 1 ? argv[1] : "")); }
