@@ -118,7 +118,7 @@ public:
     // line); returns how many were added, 0 where pads have a fixed layout
     // (XInput). input_error when the file cannot be read.
     int add_gamepad_mappings(const std::string& path);
-    // What reads the real pads: "sdl", "xinput" or "none".
+    // What reads the real pads: "sdl", "xinput", "web" or "none".
     std::string gamepad_backend() const;
 
     // ---- Forwarding -----------------------------------------------------

@@ -83,5 +83,27 @@ while read -r verdict rest; do
 done < "$results/drive.log"
 grep -v '^\(ok\|FAIL\) ' "$results/drive.log" | sed 's/^/test-web:   /' || true
 
+# --- the web platform's checks in headless Chromium ------------------------------------
+checks=$web/checks
+if cmake --build "$web" -j"$(nproc)" --target web_checks > "$results/web_checks-build.log" 2>&1; then
+  rm -rf "$checks"
+  mkdir -p "$checks"
+  cp "$web/tests/web/web_checks.js" "$web/tests/web/web_checks.wasm" "$web/tests/web/web_checks.data" "$checks/"
+  sed -e 's|@TITLE@|web_checks|' -e 's|@SCRIPT@|web_checks.js|' -e 's|@KEEP@||' platform/web/index.html > "$checks/index.html"
+  node tests/web/drive_checks.mjs "$checks" "$results/checks" > "$results/drive_checks.log" 2>&1 || true
+  # A driver that stopped half-way has checks missing: that is a failure too.
+  grep -q '^drive_checks: ' "$results/drive_checks.log" ||
+    echo "FAIL drive_checks.mjs stopped before its end (log: $results/drive_checks.log)" >> "$results/drive_checks.log"
+else
+  echo "FAIL web_checks.js does not build (log: $results/web_checks-build.log)" > "$results/drive_checks.log"
+fi
+while read -r verdict rest; do
+  case $verdict in
+    ok) pass "$rest" ;;
+    FAIL) fail "$rest" ;;
+  esac
+done < "$results/drive_checks.log"
+grep -v '^\(ok\|FAIL\) ' "$results/drive_checks.log" | sed 's/^/test-web:   /' || true
+
 echo "web: $passed tests passed, $failed failed"
 [ "$failed" -eq 0 ]

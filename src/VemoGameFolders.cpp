@@ -9,6 +9,10 @@
 
 #if defined(_WIN32)
 #include "Platform.h"
+#elif defined(__EMSCRIPTEN__)
+#include <sys/stat.h>
+
+#include "web/WebFolders.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,10 @@ std::string with_separator(std::string p) {
 }  // namespace
 
 std::string Game_Folders::executable_folder() {
+#if defined(__EMSCRIPTEN__)
+    // A page has no executable: its game's files are the packed data's folder.
+    return vemo_platform::web::game_folder();
+#else
     std::string path;
 #if defined(_WIN32)
     std::vector<char> buffer(MAX_PATH);
@@ -79,6 +87,7 @@ std::string Game_Folders::executable_folder() {
                          __LINE__, source_file);
     }
     return path.substr(0, cut + 1);
+#endif
 }
 
 std::string Game_Folders::beside_executable(const std::string& path) {

@@ -48,7 +48,8 @@ Pad_Backend* real_backend() {
         static const char* const dlls[] = {"xinput1_4.dll", "xinput9_1_0.dll", nullptr};
         s.backend.reset(create_xinput_pads(dlls));
 #elif defined(__EMSCRIPTEN__)
-        // The page's pads are not read yet: scripted pads only.
+        // The page's pads come with the page's window, as SDL's with SDL's.
+        if (backend::in_use("web")) s.backend.reset(create_web_pads());
 #else
         // SDL's pads come with SDL's window; the headless desktop has scripted pads only.
         if (backend::in_use("sdl")) s.backend.reset(create_sdl_pads());

@@ -59,13 +59,15 @@ Pad_Backend* create_sdl_pads();
 Pad_Backend* create_xinput_pads(const char* const* dll_names);
 // Which XInput DLL the backend loaded; empty when none (no pads then).
 const char* xinput_library(Pad_Backend* backend);
+// The page's Gamepad API (navigator.getGamepads), on the web.
+Pad_Backend* create_web_pads();
 
 // All four slots as the game sees them now; the presses and releases are those
 // since the previous call, which starts the next count.
 void poll(Pad_Report pads[max_pads]);
 // The backend of the real pads: SDL's game controllers when SDL draws the
-// window, XInput on Windows, none on the headless desktop or with
-// VEMO_GAMEPAD=none. Its name: "sdl", "xinput" or "none".
+// window, XInput on Windows, the page's pads on the web, none on the headless
+// desktop or with VEMO_GAMEPAD=none. Its name: "sdl", "xinput", "web" or "none".
 const char* backend_name();
 bool rumble(int pad, float low, float high, std::uint32_t milliseconds);
 int add_mappings(const char* text, std::size_t size);

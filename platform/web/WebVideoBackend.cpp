@@ -16,24 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "web/WebTurn.h"
 #include "win32/WinBackend.h"
 #include "win32/WinInput.h"
 
 namespace vemo_platform {
 
 namespace {
-
-// Resolves after the next animation frame, or after 100 ms when the page is
-// hidden and animation frames stop: a hidden page's loop runs slowly, never
-// in a burst.
-EM_ASYNC_JS(void, vemo_web_wait_frame, (), {
-    await new Promise(function(resolve) {
-        var done = false;
-        var finish = function() { if (!done) { done = true; resolve(); } };
-        requestAnimationFrame(finish);
-        setTimeout(finish, 100);
-    });
-});
 
 EM_JS(void, vemo_web_canvas_size, (int width, int height), {
     var canvas = Module['canvas'] || document.getElementById('canvas');
@@ -128,7 +117,6 @@ public:
         emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Web_Video_Backend::on_focus);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Web_Video_Backend::on_focus);
         emscripten_set_visibilitychange_callback(this, true, &Web_Video_Backend::on_visibility);
-        last_yield_ = emscripten_get_now();
     }
 
     const char* name() const override { return "web"; }
@@ -243,11 +231,9 @@ public:
     void pump() override {
         // The browser's turn: after a shown frame, up to the next animation
         // frame; a loop that shows nothing still lets the page breathe.
-        const double now = emscripten_get_now();
-        if (frame_shown_ || now - last_yield_ > 8.0) {
-            vemo_web_wait_frame();
+        if (frame_shown_ || web::since_turn() > 8.0) {
+            web::wait_frame();
             frame_shown_ = false;
-            last_yield_ = emscripten_get_now();
         }
         while (!events_.empty()) {
             const Page_Event e = events_.front();
@@ -452,7 +438,6 @@ private:
     std::vector<std::uint8_t> rgba_;
     POINT pointer_{0, 0};
     bool frame_shown_ = false;
-    double last_yield_ = 0;
     int last_press_vk_ = 0;
     double last_press_ms_ = 0;
     int last_press_x_ = 0, last_press_y_ = 0;

@@ -1,8 +1,10 @@
 // The page's side of a vemo game, put before Emscripten's loader (--pre-js):
 // what the game prints goes to the page's console and to its #vemo-log box
 // (so an error, such as a missing data file, is read on the page, not lost
-// behind a blank canvas), and the files the page names in Module.vemoKeep
-// (a game's saved configuration) are kept in IndexedDB across reloads.
+// behind a blank canvas), the files the page names in Module.vemoKeep
+// (a game's saved configuration) are kept in IndexedDB across reloads, and so
+// is the users' configuration folder ($HOME/.config, where
+// Game_Folders::user_config_folder makes a game's folder).
 (function() {
   var page = Module;
   var box = function() { return typeof document != 'undefined' ? document.getElementById('vemo-log') : null; };
@@ -22,8 +24,57 @@
     show('vemo: the game stopped: ' + what, true);
     if (onAbort) onAbort(what);
   };
+  // ---- The users' configuration folder in IndexedDB ------------------------
+  // Read back before main starts, written again every second, when the page
+  // is left and when the game ends. Module.vemoSyncConfig(done) writes it now.
+  var configFolder = page.vemoConfigFolder || '/home/web_user/.config';
+  var configMounted = false;
+  var configBusy = false;
+  var configWaiting = [];
+  var syncConfig = function(done) {
+    if (done) configWaiting.push(done);
+    if (!configMounted || configBusy) {
+      if (!configMounted) configWaiting.splice(0).forEach(function(d) { d(); });
+      return;
+    }
+    configBusy = true;
+    var waiting = configWaiting.splice(0);
+    FS.syncfs(false, function(error) {
+      configBusy = false;
+      if (error) console.log('vemo: the configuration folder was not stored (' + error + ')');
+      waiting.forEach(function(d) { d(); });
+      if (configWaiting.length) syncConfig();
+    });
+  };
+  page.vemoSyncConfig = syncConfig;
+  page.preRun = [].concat(page.preRun || []);
+  page.preRun.push(function() {
+    if (typeof IDBFS == 'undefined' || typeof indexedDB == 'undefined') return;
+    try {
+      FS.mkdirTree(configFolder);
+      FS.mount(IDBFS, {}, configFolder);
+    } catch (e) {
+      console.log('vemo: the configuration folder is not kept (' + e + ')');
+      return;
+    }
+    addRunDependency('vemo-config');
+    FS.syncfs(true, function(error) {
+      // Without IndexedDB (a private window may refuse it) the folder is the page's only.
+      if (error) console.log('vemo: the configuration folder is not kept (' + error + ')');
+      configMounted = !error;
+      removeRunDependency('vemo-config');
+    });
+  });
+  var configInitialized = page.onRuntimeInitialized;
+  page.onRuntimeInitialized = function() {
+    setInterval(function() { syncConfig(); }, 1000);
+    addEventListener('pagehide', function() { syncConfig(); });
+    if (configInitialized) configInitialized();
+  };
+
   var onExit = page.onExit;
   page.onExit = function(code) {
+    syncConfig();
     page.vemoExitStatus = code;
     if (code !== 0) show('vemo: the game ended with status ' + code, true);
     if (onExit) onExit(code);

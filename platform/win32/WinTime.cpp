@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+// A page's clock and sleep are its own (web/WebTime.cpp).
+#if !defined(__EMSCRIPTEN__)
+
 namespace vemo_platform {
 
 namespace {
@@ -23,3 +26,5 @@ void Sleep(DWORD milliseconds) {
 }
 
 }  // namespace vemo_platform
+
+#endif  // !__EMSCRIPTEN__
