@@ -149,13 +149,14 @@ public:
         SDL_Window* window = nullptr;
         if (!renderer || std::strcmp(renderer, "software") != 0) {
             // The offscreen driver's OpenGL surface keeps the size the window
-            // was made with: made as large as the display, a window resized
-            // (or full screen) still has its pixels in it, from the bottom left
-            // as OpenGL counts them.
+            // was made with: a resizable one made as large as the display
+            // still has its pixels in it when resized, from the bottom left as
+            // OpenGL counts them. (A larger surface costs every frame: others
+            // keep their size.)
             const char* driver = SDL_GetCurrentVideoDriver();
             SDL_DisplayMode mode;
-            if (driver && std::strcmp(driver, "offscreen") == 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
-                (mode.w > width || mode.h > height)) {
+            if ((style & WS_THICKFRAME) && driver && std::strcmp(driver, "offscreen") == 0 &&
+                SDL_GetDesktopDisplayMode(0, &mode) == 0 && (mode.w > width || mode.h > height)) {
                 window = SDL_CreateWindow(title, rect.left, rect.top, std::max(width, mode.w),
                                           std::max(height, mode.h), flags | SDL_WINDOW_OPENGL);
                 if (window) SDL_SetWindowSize(window, width, height);
