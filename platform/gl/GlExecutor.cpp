@@ -544,6 +544,7 @@ public:
         flush();
         if (!ready()) return false;
         if (direct_) {
+            if (backend::keeps_window_picture(window_)) keep_window_picture(target_.width, target_.height);
             backend::swap_gl(window_);
             presented_ = true;
             return true;
@@ -567,6 +568,7 @@ public:
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                             w == target_.width && h == target_.height ? GL_NEAREST : GL_LINEAR);
+        if (backend::keeps_window_picture(window_)) keep_window_picture(width, height);
         backend::swap_gl(window_);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl_.Enable(GL_SCISSOR_TEST);
@@ -606,6 +608,7 @@ public:
         // Row 0 of the framebuffer object is the top row; the window's is the bottom one.
         gl_.BlitFramebuffer(0, 0, target_.width, target_.height, x0, height - y0, x1, height - y1,
                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (backend::keeps_window_picture(window_)) keep_window_picture(width, height);
         backend::swap_gl(window_);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl_.Enable(GL_SCISSOR_TEST);
@@ -636,6 +639,28 @@ private:
 
     bool make_current() { return backend::make_gl_context_current(window_, context_); }
     bool ready() { return target_ready_ && framebuffer_ok_ && make_current(); }
+
+    // What the window's framebuffer holds before the swap, for a window that
+    // keeps its picture: read only then, as it waits for the GPU.
+    void keep_window_picture(int width, int height) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        gl_.GetError();  // an earlier draw's error is not the read's
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        if (gl_.GetError() != GL_NO_ERROR) return;
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            // The window's row 0 is its bottom one.
+            const std::uint8_t* in = &rgba[static_cast<std::size_t>(height - 1 - y) * width * 4];
+            std::uint32_t* out = picture.data() + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < width; ++x, in += 4) {
+                out[x] = 0xFF000000u | (static_cast<std::uint32_t>(in[0]) << 16) |
+                         (static_cast<std::uint32_t>(in[1]) << 8) | in[2];
+            }
+        }
+        backend::store_window_picture(window_, &picture, width, height);
+    }
 
     // Bits of depth the window's own framebuffer has.
     int window_depth_bits() {

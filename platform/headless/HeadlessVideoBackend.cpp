@@ -1,4 +1,5 @@
-// A desktop without a display: windows are rectangles, frames are dropped.
+// A desktop without a display: windows are rectangles, frames are dropped
+// (kept only for a window asked to keep its picture).
 // VEMO_HEADLESS_CLOSE_AFTER=n closes the window after n presented frames, as
 // a user would, so a game runs unattended (the engine's tests run examples so).
 #include <algorithm>
@@ -19,7 +20,10 @@ namespace {
 struct Headless_Window {
     HWND hwnd = nullptr;
     bool full_screen = false;
-    // The last frame and where it went, so a test can see what the window shows.
+    // The last frame and where it went, so a test can see what the window
+    // shows; copied only while one asks (keep_picture), as a full-screen frame
+    // costs a few milliseconds to copy.
+    bool keep = false;
     std::vector<std::uint32_t> frame;
     int frame_width = 0, frame_height = 0;
     int client_width = 0, client_height = 0;
@@ -84,12 +88,14 @@ public:
         w->client_height = client.bottom;
         w->dest = dest;
         w->bar = bar;
-        w->frame_width = static_cast<int>(width);
-        w->frame_height = static_cast<int>(height);
-        w->frame.resize(static_cast<size_t>(width) * height);
-        for (UINT y = 0; y < height; ++y) {
-            std::memcpy(w->frame.data() + static_cast<size_t>(y) * width,
-                        static_cast<const unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, width * 4);
+        if (w->keep) {
+            w->frame_width = static_cast<int>(width);
+            w->frame_height = static_cast<int>(height);
+            w->frame.resize(static_cast<size_t>(width) * height);
+            for (UINT y = 0; y < height; ++y) {
+                std::memcpy(w->frame.data() + static_cast<size_t>(y) * width,
+                            static_cast<const unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, width * 4);
+            }
         }
         if (close_after > 0 && ++presented == close_after) PostMessageA(w->hwnd, WM_CLOSE, 0, 0);
         return true;
@@ -101,6 +107,13 @@ public:
         *width = w->client_width;
         *height = w->client_height;
         return true;
+    }
+    void keep_picture(void* native, bool keep) override {
+        Headless_Window* w = static_cast<Headless_Window*>(native);
+        if (!w) return;
+        w->keep = keep;
+        // A frame of before would show as the window's picture.
+        w->frame = std::vector<std::uint32_t>();
     }
     void pump() override {}
     void poll_input_state() override {}

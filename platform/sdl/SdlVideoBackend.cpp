@@ -148,7 +148,21 @@ public:
         const char* renderer = std::getenv("VEMO_RENDERER");
         SDL_Window* window = nullptr;
         if (!renderer || std::strcmp(renderer, "software") != 0) {
-            window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags | SDL_WINDOW_OPENGL);
+            // The offscreen driver's OpenGL surface keeps the size the window
+            // was made with: a resizable one made as large as the display
+            // still has its pixels in it when resized, from the bottom left as
+            // OpenGL counts them. (A larger surface costs every frame: others
+            // keep their size.)
+            const char* driver = SDL_GetCurrentVideoDriver();
+            SDL_DisplayMode mode;
+            if ((style & WS_THICKFRAME) && driver && std::strcmp(driver, "offscreen") == 0 &&
+                SDL_GetDesktopDisplayMode(0, &mode) == 0 && (mode.w > width || mode.h > height)) {
+                window = SDL_CreateWindow(title, rect.left, rect.top, std::max(width, mode.w),
+                                          std::max(height, mode.h), flags | SDL_WINDOW_OPENGL);
+                if (window) SDL_SetWindowSize(window, width, height);
+            } else {
+                window = SDL_CreateWindow(title, rect.left, rect.top, width, height, flags | SDL_WINDOW_OPENGL);
+            }
             // SDL unloads the OpenGL driver with the last window made for it;
             // loading it costs a good part of a second, so it stays loaded.
             if (window && !gl_library_held_) gl_library_held_ = SDL_GL_LoadLibrary(nullptr) == 0;

@@ -34,6 +34,9 @@ public:
     }
     // The client area as last shown; false when the backend cannot tell.
     virtual bool window_picture(void*, std::vector<std::uint32_t>*, int*, int*) { return false; }
+    // Whether window_picture will be asked for (a backend that must copy
+    // frames to answer it copies only then).
+    virtual void keep_picture(void*, bool) {}
 
     // OpenGL in a window (WinPresent.h); a backend without it keeps these.
     virtual bool gl_window(void*) { return false; }

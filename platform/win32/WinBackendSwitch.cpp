@@ -67,6 +67,7 @@ bool present_frame(HWND hwnd, const void* pixels, UINT width, UINT height, UINT 
         if (!w || !pixels || width == 0 || height == 0 || pitch < width * 4) return false;
         native = w->native;
         ++w->presents;
+        w->picture.clear();
     }
     return current_backend()->present(native, pixels, width, height, pitch);
 }
@@ -82,6 +83,7 @@ bool present_frame_into(HWND hwnd, const void* pixels, UINT width, UINT height, 
         native = w->native;
         bar = w->bar_color;
         ++w->presents;
+        w->picture.clear();
     }
     return current_backend()->present_into(native, pixels, width, height, pitch, dest, bar);
 }
@@ -100,15 +102,57 @@ std::uint32_t bar_color(HWND hwnd) {
     return w ? w->bar_color : 0xFF000000u;
 }
 
+bool keep_window_picture(HWND hwnd, bool keep) {
+    void* native;
+    {
+        Lock lock(state().mutex);
+        Window* w = find_window(hwnd);
+        if (!w) return false;
+        w->keep_picture = keep;
+        if (!keep) {
+            w->picture = std::vector<std::uint32_t>();
+            w->picture_width = w->picture_height = 0;
+        }
+        native = w->native;
+    }
+    if (native) current_backend()->keep_picture(native, keep);
+    return true;
+}
+
+bool keeps_window_picture(HWND hwnd) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    return w && w->keep_picture;
+}
+
 bool window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height) {
     void* native;
     {
         Lock lock(state().mutex);
         Window* w = find_window(hwnd);
-        if (!w || !w->native || !pixels || !width || !height) return false;
+        if (!w || !w->native || !w->keep_picture || !pixels || !width || !height) return false;
+        if (!w->picture.empty()) {
+            *pixels = w->picture;
+            *width = w->picture_width;
+            *height = w->picture_height;
+            return true;
+        }
         native = w->native;
     }
     return current_backend()->window_picture(native, pixels, width, height);
+}
+
+bool store_window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int width, int height) {
+    Lock lock(state().mutex);
+    Window* w = find_window(hwnd);
+    if (!w || !w->keep_picture || !pixels || width <= 0 || height <= 0 ||
+        pixels->size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return false;
+    }
+    w->picture.swap(*pixels);
+    w->picture_width = width;
+    w->picture_height = height;
+    return true;
 }
 
 bool set_full_screen(HWND hwnd, bool full_screen) {

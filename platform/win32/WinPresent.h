@@ -31,11 +31,20 @@ bool present_frame_into(HWND hwnd, const void* pixels, UINT width, UINT height, 
 // uncovered; black until set.
 bool set_bar_color(HWND hwnd, std::uint32_t color);
 std::uint32_t bar_color(HWND hwnd);
+// Whether the window keeps what it shows, for window_picture. Off by default:
+// keeping costs a copy of every frame (a read-back from the GPU with OpenGL),
+// which only tests and diagnostics want to pay.
+bool keep_window_picture(HWND hwnd, bool keep);
+bool keeps_window_picture(HWND hwnd);
 // What the window shows of its last frame, client-area sized, 0xAARRGGBB top
 // row first (in the drawable's pixels on a high-DPI display); false when the
-// backend cannot read it: a window never presented, on SDL a frame not shown
-// through present_frame_into, a window whose frames went through OpenGL.
+// window does not keep its picture or nothing can be read: a window never
+// presented since, on SDL a frame not shown through present_frame_into.
 bool window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height);
+// For a device that draws into the window itself (OpenGL): what this frame
+// put there, as window_picture gives it. Ignored unless the window keeps its
+// picture; the vector is taken.
+bool store_window_picture(HWND hwnd, std::vector<std::uint32_t>* pixels, int width, int height);
 
 // Puts the window in full screen (the SDL backend uses desktop full screen: the
 // display mode is left alone and frames are scaled) or back to its window.

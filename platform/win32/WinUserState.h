@@ -46,6 +46,11 @@ struct Window {
     bool destroying = false;
     unsigned long presents = 0;
     std::uint32_t bar_color = 0xFF000000;  // what a scaled frame leaves uncovered
+    // What the window shows, kept only when asked (keep_window_picture): a
+    // device that draws into the window itself leaves it here.
+    bool keep_picture = false;
+    std::vector<std::uint32_t> picture;
+    int picture_width = 0, picture_height = 0;
 };
 
 // All state of the windowing system. The mutex guards the tables; it is never

@@ -2,7 +2,8 @@
 // scale mode, what the window shows, the mouse in game pixels, borderless full
 // screen at run time, the window's kinds and the settings vemo.cfg gives.
 // Pictures are read from the window's backend (headless, or SDL with
-// VEMO_VIDEO=sdl SDL_VIDEODRIVER=offscreen: the WindowScalingSdl test).
+// VEMO_VIDEO=sdl SDL_VIDEODRIVER=offscreen: the WindowScalingSdl test), or
+// from the OpenGL executor's window framebuffer (WindowScalingOpenGL).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +151,13 @@ bool sdl_run() {
     return v && std::string(v) == "sdl";
 }
 
+#if VEMO_PLATFORM_HOOKS
+bool opengl_executor(IDirect3DDevice9* device) {
+    D3D9ExecutorInfo info;
+    return D3D9_GetExecutorInfo(device, &info) && std::string(info.name) == "opengl";
+}
+#endif
+
 class WindowScalingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -182,6 +190,9 @@ protected:
         window_ = static_cast<Render_Window_D3d9*>(root_->initialise("scaling test"));
         ASSERT_NE(window_, nullptr);
         hwnd_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window_->window_handle()));
+#if VEMO_PLATFORM_HOOKS
+        ASSERT_TRUE(backend::keep_window_picture(hwnd_, true));
+#endif
     }
     // The user resizes the window's client area.
     void resize(int w, int h) {
@@ -236,7 +247,20 @@ protected:
         int w = 0, h = 0;
         if (!backend::window_picture(hwnd_, &shown, &w, &h)) return ::testing::AssertionFailure() << "no picture";
         if (w != cw || h != ch) return ::testing::AssertionFailure() << "window shows " << w << "x" << h;
-        int wrong = 0;
+        // Another rasterizer (OpenGL's blit): each channel within 2, and one
+        // pixel in a thousand may show a neighbour of the game pixel, where the
+        // blit rounds a pixel centre on a cell's edge its own way.
+        const bool gl = opengl_executor(rs_->device());
+        const int tolerance = gl ? 2 : 0;
+        const int neighbours_allowed = gl ? cw * ch / 1000 : sdl_run() ? cw * ch : 0;
+        auto close = [tolerance](std::uint32_t a, std::uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+                if (d > tolerance || d < -tolerance) return false;
+            }
+            return true;
+        };
+        int wrong = 0, neighbours = 0;
         std::string first;
         for (int y = 0; y < ch; ++y) {
             for (int x = 0; x < cw; ++x) {
@@ -246,8 +270,10 @@ protected:
                     const double v = (y + 0.5 - rect.top) / (rect.bottom - rect.top) * GH;
                     want = game.at(static_cast<unsigned>(u), static_cast<unsigned>(v));
                 }
+                const std::uint32_t got = shown[y * cw + x];
+                if (close(got, want)) continue;
                 bool near = false;
-                if (sdl_run() && want != bar) {
+                if (neighbours_allowed > 0 && want != bar) {
                     // SDL's own scaler steps in fixed point: a pixel may show its
                     // neighbour in the game's picture, never anything else.
                     const int gx = static_cast<int>((x + 0.5 - rect.left) / (rect.right - rect.left) * GW);
@@ -256,11 +282,12 @@ protected:
                         for (int dx = -1; dx <= 1; ++dx) {
                             const int nx = gx + dx, ny = gy + dy;
                             if (nx >= 0 && ny >= 0 && nx < int(GW) && ny < int(GH))
-                                near = near || (game.at(nx, ny) & 0xFFFFFF) == (shown[y * cw + x] & 0xFFFFFF);
+                                near = near || close(game.at(nx, ny), got);
                         }
                     }
                 }
-                if ((shown[y * cw + x] & 0xFFFFFF) != (want & 0xFFFFFF) && !near && wrong++ == 0) {
+                if (near && ++neighbours <= neighbours_allowed) continue;
+                if (wrong++ == 0) {
                     char text[96];
                     std::snprintf(text, sizeof text, "(%d,%d) shows %06X, expected %06X", x, y,
                                   shown[y * cw + x] & 0xFFFFFF, want & 0xFFFFFF);
@@ -268,7 +295,10 @@ protected:
                 }
             }
         }
-        if (wrong) return ::testing::AssertionFailure() << wrong << " pixels differ, first " << first;
+        if (wrong) {
+            return ::testing::AssertionFailure() << wrong << " pixels differ, first " << first << " (" << neighbours
+                                                 << " show a neighbour)";
+        }
         return ::testing::AssertionSuccess();
     }
 #endif
@@ -283,9 +313,8 @@ TEST_F(WindowScalingTest, EachModeScalesThePictureIntoWindowsOfSeveralSizes) {
     VEMO_REQUIRES_PLATFORM_HOOKS();
 #if VEMO_PLATFORM_HOOKS
     open();
-    D3D9ExecutorInfo info;
-    if (D3D9_GetExecutorInfo(rs_->device(), &info) && std::string(info.name) == "opengl")
-        GTEST_SKIP() << "the OpenGL executor shows its frames itself; nothing reads them back";
+    engine_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hook)));
     window_->set_bar_color(0x00336699);
     EXPECT_EQ(window_->bar_color(), 0xFF336699ul);
     const int sizes[][2] = {{200, 100}, {100, 200}, {64, 48}, {129, 97}, {50, 40}, {256, 192}};
@@ -301,16 +330,71 @@ TEST_F(WindowScalingTest, EachModeScalesThePictureIntoWindowsOfSeveralSizes) {
             EXPECT_EQ(window_->picture_rect(), rect);
             EXPECT_TRUE(shows_scaled(s[0], s[1], rect, 0xFF336699))
                 << Window_Settings::scale_mode_name(mode) << " " << s[0] << "x" << s[1];
+            // The pointer on the picture's first and last pixels is on the
+            // game's first and last; one pixel further out, off the game.
+            const int l = static_cast<int>(rect.left), t = static_cast<int>(rect.top);
+            const int r = static_cast<int>(rect.right), b = static_cast<int>(rect.bottom);
+            const struct {
+                int x, y, gx, gy;
+            } edges[] = {
+                {l, t, 0, 0},
+                {r - 1, b - 1, int(GW) - 1, int(GH) - 1},
+                {l - 1, t, -1, 0},
+                {r, b - 1, int(GW), int(GH) - 1},
+            };
+            for (const auto& e : edges) {
+                if (e.x < 0 || e.x >= s[0]) continue;  // the picture fills the width
+                vemo::testing::move_pointer(window_, e.x, e.y);
+                Window_Event_Utilities::message_pump();
+                ASSERT_FALSE(hooked.empty());
+                EXPECT_EQ(hooked.back(), "move " + std::to_string(e.gx) + "," + std::to_string(e.gy))
+                    << Window_Settings::scale_mode_name(mode) << " " << s[0] << "x" << s[1] << " at " << e.x << ","
+                    << e.y;
+            }
         }
     }
+    SetWindowLongPtr(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(engine_procedure));
+#endif
+}
+
+TEST_F(WindowScalingTest, TheWindowKeepsItsPictureOnlyWhenAsked) {
+    VEMO_REQUIRES_PLATFORM_HOOKS();
+#if VEMO_PLATFORM_HOOKS
+    open();
+    window_->set_scale_mode(SCALE_LETTERBOX);
+    resize(200, 100);
+    const Rect rect = Window_Settings::picture_rect(SCALE_LETTERBOX, GW, GH, 200, 100);
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    // Frames shown while nothing keeps them are not copied: there is nothing to read,
+    // not even a frame of before.
+    draw();
+    if (sdl_run()) draw();
+    ASSERT_TRUE(backend::keeps_window_picture(hwnd_));
+    EXPECT_TRUE(backend::window_picture(hwnd_, &shown, &w, &h));
+    ASSERT_TRUE(backend::keep_window_picture(hwnd_, false));
+    EXPECT_FALSE(backend::keeps_window_picture(hwnd_));
+    draw();
+    EXPECT_FALSE(backend::window_picture(hwnd_, &shown, &w, &h));
+    ASSERT_TRUE(backend::keep_window_picture(hwnd_, true));
+    // (SDL's renderer still holds the frame it shows, and reads it.)
+    if (!sdl_run() || opengl_executor(rs_->device())) {
+        EXPECT_FALSE(backend::window_picture(hwnd_, &shown, &w, &h)) << "a frame of before";
+    }
+    draw();
+    EXPECT_TRUE(shows_scaled(200, 100, rect, 0xFF000000));
+    // A window that does not exist keeps nothing.
+    EXPECT_FALSE(backend::keep_window_picture(nullptr, true));
+    EXPECT_FALSE(backend::keeps_window_picture(nullptr));
 #endif
 }
 
 TEST_F(WindowScalingTest, WithoutAScaleModeTheWindowShowsTheBackBufferAsBefore) {
     VEMO_REQUIRES_PLATFORM_HOOKS();
 #if VEMO_PLATFORM_HOOKS
-    if (sdl_run()) GTEST_SKIP() << "SDL shows unscaled frames through its own logical size";
     open(WINDOW_POPUP, false);
+    if (sdl_run() && !opengl_executor(rs_->device()))
+        GTEST_SKIP() << "SDL shows unscaled frames through its own logical size";
     EXPECT_FALSE(window_->scales_picture());
     draw();
     EXPECT_TRUE(shows_scaled(GW, GH, Rect(0, 0, GW, GH), 0));
