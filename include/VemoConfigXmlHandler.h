@@ -33,6 +33,14 @@ public:
     static const std::string caption_attribute_;
     static const std::string value_attribute_;
     static const std::string enable_attribute_;
+    // Render's window attributes: Root::window_settings() (docs/windows.md).
+    static const std::string window_attribute_;
+    static const std::string resizable_attribute_;
+    static const std::string min_width_attribute_;
+    static const std::string min_height_attribute_;
+    static const std::string scale_attribute_;
+    static const std::string bar_color_attribute_;
+    static const std::string alt_enter_attribute_;
 
 private:
     void handle_root_element(const Xml_Attributes& attributes);

@@ -59,6 +59,9 @@ public:
 
     Config_Option_Map& config_options() { return config_options_; }
     void set_config_options(const std::string& name, const std::string& value);
+    // Writes config_file(): Fps, the render options, and the window settings
+    // (docs/windows.md) that differ from the default, as last asked for on
+    // window_settings() or on the running window.
     void save_config();
     void restore_config();
 
@@ -92,6 +95,8 @@ private:
     // Milliseconds since start_time_.
     unsigned long now() const;
     void set_frame_interval_from_fps(int fps);
+    // The window settings save_config writes.
+    Window_Settings settings_to_save() const;
 
     bool initialised_;
     bool queue_end_rendering_;
@@ -119,6 +124,8 @@ private:
     bool drawing_frame_ = false;
     std::string pending_screenshot_;
     Window_Settings window_settings_;
+    // window_settings_ as the running window was made with them.
+    std::optional<Window_Settings> window_settings_made_;
     Input_Manager* input_manager_ = nullptr;  // reached through Input_Manager::singleton()
 };
 

@@ -67,13 +67,16 @@ trap cleanup EXIT
 export DISPLAY=:$display
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
 
-run_wine() {  # run_wine <log file> <program> [arguments...]
-  local out=$1
-  shift
+run_wine_in() {  # run_wine_in <working folder> <log file> <program> [arguments...]
+  local dir=$1 out=$2
+  shift 2
   local status=0
-  (cd "$win/bin" && HOME=$wine_home timeout 900 wine "$@" >"$out" 2>&1) || status=$?
+  (cd "$dir" && HOME=$wine_home timeout 900 wine "$@" >"$out" 2>&1) || status=$?
   HOME=$wine_home wineserver -w >/dev/null 2>&1 || true
   return $status
+}
+run_wine() {  # run_wine <log file> <program> [arguments...]: in the programs' folder
+  run_wine_in "$win/bin" "$@"
 }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -138,6 +141,33 @@ while read -r verdict rest; do
     FAIL) fail "$rest" ;;
   esac
 done <"$results/shots.log"
+
+# --- the demo started from another folder, as a shortcut or a launcher does ----------
+# It finds vemo.cfg and its assets beside demo.exe (GetModuleFileName); its
+# start, to the session's first screenshot, is enough to show it.
+elsewhere=$results/elsewhere
+mkdir -p "$elsewhere"
+started=$SECONDS
+if run_wine_in "$elsewhere" "$results/demo-elsewhere.log" "$win/bin/demo.exe" --headless --frames 20 \
+  --out "Z:$results/demo-elsewhere"; then
+  pass "the demo started from another folder runs"
+else
+  fail "the demo started from another folder (log: $results/demo-elsewhere.log)"
+fi
+if [ -z "$(ls -A "$elsewhere")" ]; then
+  pass "the demo started from another folder writes nothing there"
+else
+  fail "the demo wrote into the folder it was started from: $(ls -A "$elsewhere" | tr '\n' ' ')"
+fi
+build/examples/demo/demo_check --shots "$results/demo-elsewhere" examples/demo/golden loading_half \
+  >"$results/shots-elsewhere.log" 2>&1 || true
+while read -r verdict rest; do
+  case $verdict in
+    ok) pass "from another folder: $rest" ;;
+    FAIL) fail "from another folder: $rest" ;;
+  esac
+done <"$results/shots-elsewhere.log"
+log "the demo from another folder took $((SECONDS - started)) s"
 
 echo "windows: $passed tests passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,8 @@
 #include "VemoConfigXmlHandler.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -40,59 +43,81 @@ const std::string Config_Xml_Handler::value_attribute_ =
 const std::string Config_Xml_Handler::enable_attribute_ =
     format.attribute("Enable", {vemo_sound_element_, vemo_music_element_});
 
-namespace {
 // The window's kind, scaling and full screen key; a version without them
 // leaves them unread (docs/file-formats.md).
-const std::string window_attribute = format.attribute("Window", {Config_Xml_Handler::vemo_render_element_});
-const std::string resizable_attribute = format.attribute("Resizable", {Config_Xml_Handler::vemo_render_element_});
-const std::string min_width_attribute = format.attribute("MinWidth", {Config_Xml_Handler::vemo_render_element_});
-const std::string min_height_attribute = format.attribute("MinHeight", {Config_Xml_Handler::vemo_render_element_});
-const std::string scale_attribute = format.attribute("Scale", {Config_Xml_Handler::vemo_render_element_});
-const std::string bar_color_attribute = format.attribute("BarColor", {Config_Xml_Handler::vemo_render_element_});
-const std::string alt_enter_attribute = format.attribute("AltEnter", {Config_Xml_Handler::vemo_render_element_});
+const std::string Config_Xml_Handler::window_attribute_ = format.attribute("Window", {vemo_render_element_});
+const std::string Config_Xml_Handler::resizable_attribute_ = format.attribute("Resizable", {vemo_render_element_});
+const std::string Config_Xml_Handler::min_width_attribute_ = format.attribute("MinWidth", {vemo_render_element_});
+const std::string Config_Xml_Handler::min_height_attribute_ = format.attribute("MinHeight", {vemo_render_element_});
+const std::string Config_Xml_Handler::scale_attribute_ = format.attribute("Scale", {vemo_render_element_});
+const std::string Config_Xml_Handler::bar_color_attribute_ = format.attribute("BarColor", {vemo_render_element_});
+const std::string Config_Xml_Handler::alt_enter_attribute_ = format.attribute("AltEnter", {vemo_render_element_});
 
-// A minimum of 0 means none; past the largest game size it is clamped, with a warning.
+namespace {
+// A minimum of 0 means none; past the largest game size it is clamped, with a
+// warning. Text that is no whole number is no minimum, with a warning: the
+// window attributes never stop a game from starting.
 unsigned int minimum(const Xml_Attributes& attributes, const std::string& name) {
-    const int value = attributes.get_value_as_integer(name, 0);
-    if (value < 0) {
-        Log::warn("configuration file: " + name + " " + std::to_string(value) + " is below 0; no minimum");
+    const std::string text = attributes.get_value_as_string(name, "0");
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0') {
+        Log::warn("configuration file: " + name + " \"" + text + "\" is not a whole number; no minimum");
         return 0;
     }
-    if (static_cast<unsigned int>(value) > Window_Settings::max_game_size) {
-        Log::warn("configuration file: " + name + " " + std::to_string(value) + " is clamped to " +
+    if (value < 0) {
+        Log::warn("configuration file: " + name + " " + text + " is below 0; no minimum");
+        return 0;
+    }
+    if (errno == ERANGE || value > static_cast<long long>(Window_Settings::max_game_size)) {
+        Log::warn("configuration file: " + name + " " + text + " is clamped to " +
                   std::to_string(Window_Settings::max_game_size));
         return Window_Settings::max_game_size;
     }
     return static_cast<unsigned int>(value);
 }
 
+// As every flag of the file: only the exact text "true" is true. Anything but
+// "true" or "false" is also named in a warning.
+bool flag(const Xml_Attributes& attributes, const std::string& name, bool default_value) {
+    if (!attributes.exists(name)) return default_value;
+    const std::string text = attributes.get_value_as_string(name, "");
+    if (text != "true" && text != "false") {
+        Log::warn("configuration file: " + name + " \"" + text + "\" is neither true nor false; false is used");
+    }
+    return text == "true";
+}
+
 void read_window_settings(const Xml_Attributes& attributes, Window_Settings& settings) {
     Window_Settings s;
     // A name this version does not know keeps the default: the file may come from a later one.
-    const std::string kind = attributes.get_value_as_string(window_attribute, "popup");
+    const std::string kind = attributes.get_value_as_string(Config_Xml_Handler::window_attribute_, "popup");
     try {
         s.kind = Window_Settings::window_kind_from_name(kind);
     } catch (const render_error& e) {
         Log::warn(std::string("configuration file: ") + e.what() + "; a popup window is used");
     }
-    const std::string scale = attributes.get_value_as_string(scale_attribute, "none");
+    const std::string scale = attributes.get_value_as_string(Config_Xml_Handler::scale_attribute_, "none");
     try {
         s.scale_mode = Window_Settings::scale_mode_from_name(scale);
     } catch (const render_error& e) {
         Log::warn(std::string("configuration file: ") + e.what() + "; the picture is not scaled");
     }
-    s.resizable = attributes.get_value_as_bool(resizable_attribute, false);
-    s.min_width = minimum(attributes, min_width_attribute);
-    s.min_height = minimum(attributes, min_height_attribute);
-    const std::string bar = attributes.get_value_as_string(bar_color_attribute, "FF000000");
-    char* end = nullptr;
-    const unsigned long color = std::strtoul(bar.c_str(), &end, 16);
-    if (bar.empty() || !end || *end != '\0') {
+    s.resizable = flag(attributes, Config_Xml_Handler::resizable_attribute_, false);
+    s.min_width = minimum(attributes, Config_Xml_Handler::min_width_attribute_);
+    s.min_height = minimum(attributes, Config_Xml_Handler::min_height_attribute_);
+    const std::string bar = attributes.get_value_as_string(Config_Xml_Handler::bar_color_attribute_, "FF000000");
+    // One to eight hex digits and nothing else: strtoul alone would take a sign,
+    // spaces, and more digits that read differently where unsigned long has 32 bits.
+    const auto hex_digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    const bool hex = !bar.empty() && bar.size() <= 8 && std::all_of(bar.begin(), bar.end(), hex_digit);
+    if (!hex) {
         Log::warn("configuration file: BarColor \"" + bar + "\" is not a hexadecimal AARRGGBB colour; black is used");
     } else {
-        s.bar_color = color | 0xFF000000ul;
+        s.bar_color = std::strtoul(bar.c_str(), nullptr, 16) | 0xFF000000ul;
     }
-    s.alt_enter_toggles_fullscreen = attributes.get_value_as_bool(alt_enter_attribute, true);
+    s.alt_enter_toggles_fullscreen = flag(attributes, Config_Xml_Handler::alt_enter_attribute_, true);
     settings = s;
 }
 }  // namespace

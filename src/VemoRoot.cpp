@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "VemoClock.h"
 #include "VemoConfigXmlHandler.h"
@@ -107,6 +108,7 @@ Root::~Root() {
 Render_Window* Root::initialise(const std::string& title) {
     start_time_ = Clock::current()->milliseconds();
     render_window_ = render_system_->initialise(title);
+    window_settings_made_ = window_settings_;
     const Rect area = render_system_->get_rect();
     mouse_cursor_->set_constraint_area(&area);
     initialised_ = true;
@@ -163,6 +165,60 @@ void Root::set_config_options(const std::string& name, const std::string& value)
     }
 }
 
+namespace {
+// Only what differs from the default is written: the file of a game that asks
+// for nothing new stays as it always was, and older versions read it unchanged.
+void write_window_settings(Xml_Serializer& xml, const Window_Settings& s) {
+    const Window_Settings d;
+    if (s.kind != d.kind) {
+        xml.attribute(Config_Xml_Handler::window_attribute_, Window_Settings::window_kind_name(s.kind));
+    }
+    if (s.resizable != d.resizable) {
+        xml.attribute(Config_Xml_Handler::resizable_attribute_, s.resizable ? "true" : "false");
+    }
+    if (s.min_width != d.min_width) {
+        xml.attribute(Config_Xml_Handler::min_width_attribute_, std::to_string(s.min_width));
+    }
+    if (s.min_height != d.min_height) {
+        xml.attribute(Config_Xml_Handler::min_height_attribute_, std::to_string(s.min_height));
+    }
+    if (s.scale_mode != d.scale_mode) {
+        xml.attribute(Config_Xml_Handler::scale_attribute_, Window_Settings::scale_mode_name(s.scale_mode));
+    }
+    // Alpha is ignored: it is written opaque, as it is read.
+    const unsigned long bar = (s.bar_color | 0xFF000000ul) & 0xFFFFFFFFul;
+    if (bar != d.bar_color) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%08lX", bar);
+        xml.attribute(Config_Xml_Handler::bar_color_attribute_, text);
+    }
+    if (s.alt_enter_toggles_fullscreen != d.alt_enter_toggles_fullscreen) {
+        xml.attribute(Config_Xml_Handler::alt_enter_attribute_, s.alt_enter_toggles_fullscreen ? "true" : "false");
+    }
+}
+}  // namespace
+
+// What the game asked for last, field by field: a change made through
+// window_settings() since initialise is for the next window and wins; otherwise
+// the running window's own, which set_scale_mode and the like change.
+Window_Settings Root::settings_to_save() const {
+    if (render_window_ == nullptr || !window_settings_made_) return window_settings_;
+    const Window_Settings& made = *window_settings_made_;
+    const Window_Settings& now = render_window_->settings();
+    Window_Settings s = window_settings_;
+    const auto pick = [&](auto Window_Settings::*field) {
+        if (window_settings_.*field == made.*field) s.*field = now.*field;
+    };
+    pick(&Window_Settings::kind);
+    pick(&Window_Settings::resizable);
+    pick(&Window_Settings::min_width);
+    pick(&Window_Settings::min_height);
+    pick(&Window_Settings::scale_mode);
+    pick(&Window_Settings::bar_color);
+    pick(&Window_Settings::alt_enter_toggles_fullscreen);
+    return s;
+}
+
 // Writes the options in the layout restore_config reads, through a temporary
 // file, so a failed write never leaves a half-written configuration behind.
 void Root::save_config() {
@@ -192,6 +248,7 @@ void Root::save_config() {
                         auto option = render_options.find(*name);
                         if (option != render_options.end()) xml.attribute(*name, option->second.value);
                     }
+                    write_window_settings(xml, settings_to_save());
                     xml.close_tag();
                 }
                 xml.close_tag();

@@ -29,17 +29,21 @@
 
 namespace {
 
-// Where vemo_assets wrote the demo's assets: the option, the build's folder,
-// or "assets" beside the program (wherever it was started from).
+// Where the demo's assets are: the option, "assets" beside the program (as a
+// shipped game has them, wherever it was started from), or the build's folder.
 std::string find_assets(const demo::Options& options, const char* argv0) {
     namespace fs = std::filesystem;
     if (!options.assets.empty()) return options.assets;
-    if (fs::exists(fs::path(DEMO_ASSET_DIR) / "vemo.cfg")) return DEMO_ASSET_DIR;
+    std::string beside;
     try {
-        return vemo::Game_Folders::executable_folder() + "assets";
+        beside = vemo::Game_Folders::executable_folder() + "assets";
     } catch (const vemo::root_error&) {
-        return (fs::path(argv0).parent_path() / "assets").string();
+        beside = (fs::path(argv0).parent_path() / "assets").string();
     }
+    std::error_code error;
+    if (fs::exists(fs::path(beside) / "vemo.cfg", error)) return beside;
+    if (fs::exists(fs::path(DEMO_ASSET_DIR) / "vemo.cfg", error)) return DEMO_ASSET_DIR;
+    return beside;
 }
 
 bool display_available() {

@@ -3,7 +3,7 @@
 // round played with a gamepad, Quit) and checks what came out.
 //
 //   demo_check <demo program> <script> <output folder> <golden folder>
-//   demo_check --shots <screenshot folder> <golden folder>   (pictures made on Windows)
+//   demo_check --shots <screenshot folder> <golden folder> [name ...]   (pictures made on Windows)
 //
 // - the demo exits with status 0;
 // - its screenshots match the golden pictures (pad.png: the ship steered by
@@ -182,21 +182,24 @@ double bright(const Wav& w, double from, double to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--shots") {
+    if (argc >= 4 && std::string(argv[1]) == "--shots") {
         // Screenshots made elsewhere (the Windows build under Wine), checked
-        // against the golden pictures with another rasterizer's tolerance.
-        for (const char* name : {"loading_half", "menu", "game", "pause", "pad"}) {
+        // against the golden pictures with another rasterizer's tolerance;
+        // names after the folders check only those (a session cut short).
+        std::vector<std::string> names = {"loading_half", "menu", "game", "pause", "pad"};
+        if (argc > 4) names.assign(argv + 4, argv + argc);
+        for (const std::string& name : names) {
             std::string detail;
             const bool same = compare_across(std::string(argv[2]) + "/" + name + ".png",
                                              std::string(argv[3]) + "/" + name + ".png", detail);
-            check(same, std::string(name) + ".png matches the golden picture (" + detail + ")");
+            check(same, name + ".png matches the golden picture (" + detail + ")");
         }
         return failures ? 1 : 0;
     }
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: %s <demo> <script> <output folder> <golden folder>\n"
-                     "       %s --shots <screenshot folder> <golden folder>\n",
+                     "       %s --shots <screenshot folder> <golden folder> [name ...]\n",
                      argv[0], argv[0]);
         return 2;
     }
