@@ -3,7 +3,10 @@
 // window, on each executor, side by side. The window is SDL's (the offscreen
 // driver, Mesa's CPU OpenGL where there is no GPU). A frame is a clear, 100
 // sprites and the present: the difference between the two rows of an
-// executor is what scaling costs.
+// executor is what scaling costs. The offscreen driver's OpenGL surface stays
+// the display's size, which clips the 1080p blit: for the OpenGL rows run it
+// on a 1920 x 1080 X display, e.g.
+//   xvfb-run -s "-screen 0 1920x1080x24" env SDL_VIDEODRIVER=x11 bench_present_scaled
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
