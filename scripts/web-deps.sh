@@ -30,25 +30,6 @@ DEPS_NAME=web-deps DEPS_SETUP=web
 # Shared steps: packages, source repositories, versions, fetch, quiet.
 source "$(dirname "${BASH_SOURCE[0]}")/deps-common.sh"
 
-# --- tinyxml ----------------------------------------------------------------
-# As debian/rules builds it: the same three objects, -DTIXML_USE_STL, and only
-# tinyxml.h installed (Debian's patch defines TIXML_USE_STL in it too, so a
-# consumer gets the same class layout without any flag).
-build_tinyxml() {
-  local s b=$BUILD/tinyxml f
-  s=$(fetch tinyxml)
-  rm -rf "$b" && mkdir -p "$b"
-  for f in tinyxml tinyxmlparser tinyxmlerror; do
-    quiet "$b/build.log" "$CXX" $CXXFLAGS -DTIXML_USE_STL -c "$s/$f.cpp" -o "$b/$f.o"
-  done
-  rm -f "$PREFIX/lib/libtinyxml.a"
-  "$AR" rcs "$PREFIX/lib/libtinyxml.a" "$b"/*.o
-  install -m 644 "$s/tinyxml.h" "$PREFIX/include/"
-  sed -e "s|^prefix=.*|prefix=$PREFIX|" -e 's|/lib/${DEB_HOST_MULTIARCH}|/lib|' \
-      -e "s|\${DEB_VERSION_UPSTREAM}|${VERSION[tinyxml]%%-*}|" \
-      "$s/debian/tinyxml.pc.in" > "$PREFIX/lib/pkgconfig/tinyxml.pc"
-}
-
 # --- libogg -----------------------------------------------------------------
 build_libogg() {
   local s b=$BUILD/libogg
@@ -59,31 +40,6 @@ build_libogg() {
   quiet "$b/build.log" emmake make -C "$b" -j"$JOBS"
   quiet "$b/build.log" emmake make -C "$b" install
   rm -f "$PREFIX/lib/libogg.la"
-}
-
-# --- Tremor (libvorbisidec) -------------------------------------------------
-# Compiled straight from its sources with the flags its configure picks for
-# x86 gcc: the package ships only configure.in, no generated configure.
-build_libvorbisidec() {
-  local s b=$BUILD/libvorbisidec f
-  s=$(fetch libvorbisidec)
-  rm -rf "$b" && mkdir -p "$b"
-  for f in mdct block window synthesis info floor1 floor0 vorbisfile \
-           res012 mapping0 registry codebook sharedbook; do
-    quiet "$b/build.log" "$CC" $CFLAGS -Wall -fsigned-char -D_REENTRANT -DUSE_MEMORY_H \
-      -I"$s" -I"$PREFIX/include" -c "$s/$f.c" -o "$b/$f.o"
-  done
-  rm -f "$PREFIX/lib/libvorbisidec.a"
-  "$AR" rcs "$PREFIX/lib/libvorbisidec.a" "$b"/*.o
-  mkdir -p "$PREFIX/include/tremor"
-  install -m 644 "$s/ivorbiscodec.h" "$s/ivorbisfile.h" "$s/config_types.h" \
-    "$PREFIX/include/tremor/"
-  # Requires instead of Requires.private: with static libraries only, every
-  # consumer has to link libogg as well.
-  sed -e "s|@prefix@|$PREFIX|" -e 's|@exec_prefix@|${prefix}|' \
-      -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
-      -e "s|@VERSION@|${VERSION[libvorbisidec]%%+*}|" -e 's|^Requires.private:|Requires:|' \
-      "$s/vorbisidec.pc.in" > "$PREFIX/lib/pkgconfig/vorbisidec.pc"
 }
 
 # --- mpg123 (libmpg123 only) ------------------------------------------------
