@@ -1,9 +1,13 @@
 // The sprite atlas the drawing benchmarks share: 256 x 256 texels, 8 x 8
-// cells of 32 x 32 with soft round alpha edges.
+// cells of 32 x 32 with soft round alpha edges; and their scene of sprites
+// from it.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include <Vemo.h>
 
@@ -33,6 +37,35 @@ inline vemo::Render_Texture* make_atlas(vemo::Render_System_D3d9* rs) {
     static_cast<vemo::Render_Texture_D3d9*>(atlas)->set_direct_d3d9_texture(tex);
     tex->Release();
     return atlas;
+}
+
+// n sprites of size x size pixels showing texels x texels of an atlas cell,
+// scattered over width x height at random angles (the same every run),
+// tinted with alpha 200 and alpha-blended.
+inline std::vector<vemo::Render_Quad> make_sprite_quads(int n, float size, float texels,
+                                                         vemo::Render_Texture* atlas, int width = 800, int height = 600) {
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> px(0, static_cast<float>(width)), py(0, static_cast<float>(height)),
+        angle(0, 6.2831853f);
+    std::vector<vemo::Render_Quad> quads(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        vemo::Render_Quad& q = quads[static_cast<std::size_t>(i)];
+        q.blend = vemo::BLEND_MULTIPLY_ALPHA;
+        q.texture = atlas;
+        const float cx = px(rng), cy = py(rng), a = angle(rng), c = std::cos(a), s = std::sin(a);
+        const float h = size * 0.5f;
+        const float xs[4] = {-h, h, h, -h}, ys[4] = {-h, -h, h, h};
+        const float u0 = (i % 8) * 32.0f / 256.0f, v0 = ((i / 8) % 8) * 32.0f / 256.0f, t = texels / 256.0f;
+        const float us[4] = {u0, u0 + t, u0 + t, u0}, vs[4] = {v0, v0, v0 + t, v0 + t};
+        for (int k = 0; k < 4; ++k) {
+            q.vertices[k].x = cx + xs[k] * c - ys[k] * s;
+            q.vertices[k].y = cy + xs[k] * s + ys[k] * c;
+            q.vertices[k].color = 0xC8FFC080;  // alpha 200
+            q.vertices[k].u = us[k];
+            q.vertices[k].v = vs[k];
+        }
+    }
+    return quads;
 }
 
 }  // namespace vemo_bench

@@ -68,32 +68,6 @@ struct Scene_Setup {
     }
 };
 
-std::vector<vemo::Render_Quad> make_sprites(int n, float size, float texels, vemo::Render_Texture* atlas,
-                                            int width = 800, int height = 600) {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> px(0, static_cast<float>(width)), py(0, static_cast<float>(height)),
-        angle(0, 6.2831853f);
-    std::vector<vemo::Render_Quad> quads(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        vemo::Render_Quad& q = quads[static_cast<std::size_t>(i)];
-        q.blend = vemo::BLEND_MULTIPLY_ALPHA;
-        q.texture = atlas;
-        const float cx = px(rng), cy = py(rng), a = angle(rng), c = std::cos(a), s = std::sin(a);
-        const float h = size * 0.5f;
-        const float xs[4] = {-h, h, h, -h}, ys[4] = {-h, -h, h, h};
-        const float u0 = (i % 8) * 32.0f / 256.0f, v0 = ((i / 8) % 8) * 32.0f / 256.0f, t = texels / 256.0f;
-        const float us[4] = {u0, u0 + t, u0 + t, u0}, vs[4] = {v0, v0, v0 + t, v0 + t};
-        for (int k = 0; k < 4; ++k) {
-            q.vertices[k].x = cx + xs[k] * c - ys[k] * s;
-            q.vertices[k].y = cy + xs[k] * s + ys[k] * c;
-            q.vertices[k].color = 0xC8FFC080;  // alpha 200
-            q.vertices[k].u = us[k];
-            q.vertices[k].v = vs[k];
-        }
-    }
-    return quads;
-}
-
 void run_frames(benchmark::State& state, const std::vector<vemo::Render_Quad>& quads, Scene_Setup& setup) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -204,7 +178,7 @@ void run_sprites(benchmark::State& state, float size) {
     const int width = static_cast<int>(state.range(1));
     Scene_Setup setup(width, height_for(width));
     const int n = static_cast<int>(state.range(0));
-    const auto quads = make_sprites(n, size, size, setup.atlas, width, height_for(width));
+    const auto quads = vemo_bench::make_sprite_quads(n, size, size, setup.atlas, width, height_for(width));
     run_frames(state, quads, setup);
 }
 

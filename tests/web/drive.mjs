@@ -9,19 +9,9 @@
 // Prints one "ok" or "FAIL" line per check.
 import fs from 'node:fs';
 import path from 'node:path';
-import {launch, open, serve} from './serve.mjs';
+import {driver, launch, open, serve} from './serve.mjs';
 
-const [pageDir, outDir] = process.argv.slice(2);
-if (!pageDir || !outDir) {
-  console.error('usage: node drive.mjs <page folder> <output folder>');
-  process.exit(2);
-}
-fs.mkdirSync(outDir, {recursive: true});
-let failures = 0;
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) ++failures;
-};
+const {pageDir, outDir, check, finish} = driver('drive');
 
 const server = await serve(pageDir);
 
@@ -106,5 +96,4 @@ for (const [label, init, executor] of [['WebGL 2', null, 'opengl'], ['no WebGL 2
 }
 
 server.close();
-console.log(failures ? `drive: ${failures} failed` : 'drive: all passed');
-process.exit(failures ? 1 : 0);
+finish();

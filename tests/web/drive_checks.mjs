@@ -13,19 +13,9 @@
 // Prints one "ok" or "FAIL" line per check.
 import fs from 'node:fs';
 import path from 'node:path';
-import {launch, open, serve} from './serve.mjs';
+import {driver, launch, open, serve} from './serve.mjs';
 
-const [pageDir, outDir] = process.argv.slice(2);
-if (!pageDir || !outDir) {
-  console.error('usage: node drive_checks.mjs <page folder> <output folder>');
-  process.exit(2);
-}
-fs.mkdirSync(outDir, {recursive: true});
-let failures = 0;
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) ++failures;
-};
+const {pageDir, outDir, check, finish} = driver('drive_checks');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Waits until a console line matches; the line, or null after `ms`.
@@ -204,5 +194,4 @@ for (const run of [1, 2]) {
 
 await browser.close();
 server.close();
-console.log(failures ? `drive_checks: ${failures} failed` : 'drive_checks: all passed');
-process.exit(failures ? 1 : 0);
+finish();

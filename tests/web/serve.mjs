@@ -7,6 +7,27 @@ import puppeteer from 'puppeteer-core';
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
 
+// A driver's command line (`node <name>.mjs <page folder> <output folder>`),
+// its "ok"/"FAIL" lines and its last line and exit status.
+export function driver(name) {
+  const [pageDir, outDir] = process.argv.slice(2);
+  if (!pageDir || !outDir) {
+    console.error(`usage: node ${name}.mjs <page folder> <output folder>`);
+    process.exit(2);
+  }
+  fs.mkdirSync(outDir, {recursive: true});
+  let failures = 0;
+  const check = (ok, what) => {
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+    if (!ok) ++failures;
+  };
+  const finish = () => {
+    console.log(failures ? `${name}: ${failures} failed` : `${name}: all passed`);
+    process.exit(failures ? 1 : 0);
+  };
+  return {pageDir, outDir, check, finish};
+}
+
 export async function serve(dir) {
   const root = path.resolve(dir);
   const server = http.createServer((request, response) => {
