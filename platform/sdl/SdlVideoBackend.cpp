@@ -526,28 +526,7 @@ private:
 
     // UTF-8 to UTF-16 code units, one WM_CHAR each.
     static void text(HWND hwnd, const char* utf8) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-        while (*p) {
-            unsigned int cp;
-            int extra;
-            if (*p < 0x80) { cp = *p; extra = 0; }
-            else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-            else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-            else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-            else { ++p; continue; }
-            ++p;
-            for (int i = 0; i < extra; ++i) {
-                if ((*p & 0xC0) != 0x80) { cp = 0xFFFD; break; }
-                cp = (cp << 6) | (*p++ & 0x3F);
-            }
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                input::character(hwnd, 0xD800 + (cp >> 10));
-                input::character(hwnd, 0xDC00 + (cp & 0x3FF));
-            } else {
-                input::character(hwnd, cp);
-            }
-        }
+        input::utf16_units(utf8, [hwnd](unsigned int unit) { input::character(hwnd, unit); });
     }
 
     std::map<Uint32, Sdl_Window*> windows_;

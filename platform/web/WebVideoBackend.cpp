@@ -405,31 +405,15 @@ private:
 
     // One character's UTF-8 to UTF-16 code units; names of keys are longer.
     void text(const char* utf8) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-        if (!*p) return;
-        unsigned int cp;
-        int extra;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-        else return;
-        ++p;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) return;
-            cp = (cp << 6) | (*p++ & 0x3F);
-        }
-        if (*p || cp < 0x20 || cp == 0x7F) return;
+        unsigned int units[2];
+        int count = 0;
+        if (input::utf16_units(utf8, [&](unsigned int unit) { if (count < 2) units[count++] = unit; }) != 1) return;
+        if (units[0] < 0x20 || units[0] == 0x7F) return;
         Page_Event t{Page_Event::TEXT};
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            t.code_unit = 0xD800 + (cp >> 10);
+        for (int i = 0; i < count; ++i) {
+            t.code_unit = units[i];
             push(t);
-            t.code_unit = 0xDC00 + (cp & 0x3FF);
-        } else {
-            t.code_unit = cp;
         }
-        push(t);
     }
 
     Web_Window window_;

@@ -24,6 +24,37 @@ void key(HWND hwnd, int vkey, bool down, bool repeat);
 void send_key(HWND hwnd, int vkey, bool down, bool repeat, bool text_apart);
 // Posts WM_CHAR with one UTF-16 code unit (text typed on the backend's side).
 void character(HWND hwnd, unsigned int code_unit);
+// Typed UTF-8 as UTF-16 code units, one call of unit(code_unit) each: a
+// broken sequence gives U+FFFD, a stray byte is skipped. Returns how many
+// characters it read.
+template <class Unit>
+int utf16_units(const char* utf8, Unit unit) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    int characters = 0;
+    while (*p) {
+        unsigned int cp;
+        int extra;
+        if (*p < 0x80) { cp = *p; extra = 0; }
+        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+        else { ++p; continue; }
+        ++p;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) { cp = 0xFFFD; break; }
+            cp = (cp << 6) | (*p++ & 0x3F);
+        }
+        ++characters;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return characters;
+}
 // Sends WM_SETCURSOR (HTCLIENT) and posts WM_MOUSEMOVE with client coordinates.
 void mouse_move(HWND hwnd, POINT screen);
 // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON went down or up at a screen point.

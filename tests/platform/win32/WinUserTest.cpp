@@ -20,6 +20,7 @@
 #  include <unistd.h>
 
 #  include "headless/HeadlessDesktop.h"
+#  include "win32/WinInput.h"
 #  include "win32/WinPresent.h"
 #endif
 
@@ -569,5 +570,32 @@ TEST_P(SdlVideoBackendTest, RunsAWindowOnSdlsDisplaylessDrivers) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlVideoBackendTest, ::testing::Values("dummy", "offscreen"));
 #endif  // GTEST_HAS_DEATH_TEST
+
+// What SDL's and the page's typed text becomes: WM_CHAR code units.
+TEST(WinInputText, Utf8BecomesUtf16CodeUnits) {
+    struct Case {
+        const char* utf8;
+        std::vector<unsigned int> units;
+        int characters;
+    };
+    const Case cases[] = {
+        {"a", {0x61}, 1},
+        {"\xC3\xA9", {0xE9}, 1},                      // é
+        {"\xE2\x82\xAC", {0x20AC}, 1},                // €
+        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, 1},   // an emoji: a surrogate pair
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", {0x4F60, 0x597D}, 2},
+        {"\xC3(", {0xFFFD, 0x28}, 2},                  // a broken sequence
+        {"\x80" "a", {0x61}, 1},                       // a stray continuation byte
+        {"\xE2\x82", {0xFFFD}, 1},                    // cut short at the end
+        {"Enter", {0x45, 0x6E, 0x74, 0x65, 0x72}, 5},
+        {"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned int> units;
+        const int characters = input::utf16_units(c.utf8, [&](unsigned int u) { units.push_back(u); });
+        EXPECT_EQ(units, c.units) << c.utf8;
+        EXPECT_EQ(characters, c.characters) << c.utf8;
+    }
+}
 
 #endif  // !_WIN32
